@@ -1,0 +1,103 @@
+// The software canvas the windows draw into: a 32-bit pixel buffer and the
+// operations on it. Everything here works in surface (window) coordinates and
+// is clipped to a pixman region given by the caller. Safe to call from several
+// window threads at once (each on its own surface).
+#ifndef QB_RENDER_RENDER_H
+#define QB_RENDER_RENDER_H
+
+#include <GraphicsDefs.h>
+#include <SupportDefs.h>
+
+#include <pixman.h>
+
+namespace qb {
+namespace render {
+
+// Inclusive integer rectangle: (0, 0, 9, 9) is 10 x 10 pixels.
+struct IntRect {
+	int32 left;
+	int32 top;
+	int32 right;
+	int32 bottom;
+
+	bool IsValid() const { return left <= right && top <= bottom; }
+	int32 Width() const { return right - left + 1; }
+	int32 Height() const { return bottom - top + 1; }
+};
+
+// Pixels are 0xAARRGGBB with alpha 0xff, rows Stride() pixels apart.
+class Surface {
+public:
+	Surface();
+	Surface(int32 width, int32 height);
+	~Surface();
+
+	// Keeps the pixels of the area both sizes share; new pixels are white.
+	void Resize(int32 width, int32 height);
+
+	int32 Width() const { return fWidth; }
+	int32 Height() const { return fHeight; }
+	int32 Stride() const { return fWidth; }
+	uint32* Pixels() { return fPixels; }
+	const uint32* Pixels() const { return fPixels; }
+	uint32 PixelAt(int32 x, int32 y) const { return fPixels[y * fWidth + x]; }
+	IntRect Bounds() const { return IntRect{0, 0, fWidth - 1, fHeight - 1}; }
+
+private:
+	Surface(const Surface&) = delete;
+	Surface& operator=(const Surface&) = delete;
+
+	int32 fWidth;
+	int32 fHeight;
+	uint32* fPixels;
+};
+
+// What a drawing operation paints with. The pattern is aligned to the view's
+// coordinate grid: pattern row = (y - originY) mod 8, column likewise.
+struct Paint {
+	rgb_color high;
+	rgb_color low;
+	drawing_mode mode;
+	pattern stipple;
+	int32 originX;
+	int32 originY;
+};
+
+uint32 PackColor(rgb_color color);
+rgb_color UnpackColor(uint32 pixel);
+
+void FillRect(Surface& surface, const pixman_region32_t& clip, IntRect rect, const Paint& paint);
+void FillRegion(Surface& surface, const pixman_region32_t& clip, const pixman_region32_t& area,
+	const Paint& paint);
+// A one-pixel line between two pixel centres, both ends included.
+void StrokeLine(Surface& surface, const pixman_region32_t& clip, float x0, float y0, float x1,
+	float y1, const Paint& paint);
+// Moves the pixels of source by (dx, dy); the areas may overlap. The caller
+// clips source and destination to what may be read and written.
+void CopyRect(Surface& surface, IntRect source, int32 dx, int32 dy);
+
+// A font face at one size, with its glyph cache. Faces live as long as the process.
+class FontFace;
+
+struct FontMetrics {
+	float ascent;
+	float descent;
+	float leading;
+};
+
+// Found through fontconfig; falls back to the closest match, NULL only if no font exists.
+FontFace* FindFace(const char* family, const char* style, float size);
+FontMetrics Metrics(FontFace* face);
+float StringWidth(FontFace* face, const char* utf8, int32 length);
+// Draws at the baseline point (x, y); returns the pen advance. In B_OP_COPY each
+// glyph's coverage blends from the low to the high colour, in B_OP_OVER from the
+// pixels beneath to the high colour.
+float DrawString(Surface& surface, const pixman_region32_t& clip, FontFace* face,
+	const char* utf8, int32 length, float x, float y, const Paint& paint);
+
+bool WritePNG(const Surface& surface, IntRect area, const char* path);
+
+}  // namespace render
+}  // namespace qb
+
+#endif
