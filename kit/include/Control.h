@@ -45,7 +45,6 @@ public:
 	virtual status_t Invoke(BMessage* message = NULL);
 
 protected:
-	bool IsFocusChanging() const;
 	bool IsTracking() const;
 	void SetTracking(bool tracking);
 	// Records the value without redrawing.
@@ -61,7 +60,6 @@ private:
 	int32 fValue;
 	bool fEnabled;
 	bool fTracking;
-	bool fFocusChanging;
 };
 
 #endif

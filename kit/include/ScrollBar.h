@@ -77,6 +77,7 @@ private:
 
 	Layout ComputeLayout() const;
 	float AxisCoordinate(BPoint point) const;
+	BRect ArrowFrame(const Layout& layout, bool decrement) const;
 	bool CanScroll() const;
 	void StepBy(float delta);
 	void PageTowards(float coordinate);
@@ -96,7 +97,7 @@ private:
 	float fLargeStep;
 
 	Tracking fTracking;
-	float fPointer;
+	BPoint fPointer;
 	float fThumbGrabOffset;
 	bigtime_t fPressTime;
 	BMessageRunner* fRepeater;
