@@ -193,7 +193,8 @@ public:
 	virtual void SetDrawingMode(drawing_mode mode);
 	drawing_mode DrawingMode() const;
 
-	virtual void SetFont(const BFont* font, uint32 mask = B_FONT_ALL);
+	// The mask says which attributes to take; the default (B_FONT_ALL) takes all.
+	virtual void SetFont(const BFont* font, uint32 mask = 0x000001FF);
 	void GetFont(BFont* font) const;
 	void SetFontSize(float size);
 	void GetFontHeight(font_height* height) const;
