@@ -87,6 +87,14 @@ struct FontMetrics {
 
 // Found through fontconfig; falls back to the closest match, NULL only if no font exists.
 FontFace* FindFace(const char* family, const char* style, float size);
+
+// The installed family and style fontconfig picks for a request (a NULL style
+// asks for the regular one); false when the family is not installed.
+struct FontName {
+	char family[64];
+	char style[64];
+};
+bool MatchFont(const char* family, const char* style, FontName* found);
 FontMetrics Metrics(FontFace* face);
 float StringWidth(FontFace* face, const char* utf8, int32 length);
 // Draws at the baseline point (x, y); returns the pen advance. In B_OP_COPY each
