@@ -1,0 +1,128 @@
+#include <Button.h>
+
+#include <OS.h>
+#include <Window.h>
+
+#include <math.h>
+
+#include "ControlLook.h"
+
+namespace {
+
+// Room between the label and the bevel's sides, and above and below the text.
+const float kLabelSidePadding = 12;
+const float kLabelVerticalPadding = 11;
+// How long a key press shows the button pressed before it fires.
+const bigtime_t kKeyPressLook = 50000;
+
+}  // namespace
+
+BButton::BButton(BRect frame, const char* name, const char* label, BMessage* message,
+	uint32 resizingMode, uint32 flags)
+	: BControl(frame, name, label, message, resizingMode, flags),
+	  fIsDefault(false)
+{
+}
+
+BButton::~BButton()
+{
+}
+
+void BButton::Draw(BRect updateRect)
+{
+	BRect bevel = Bounds();
+	if (fIsDefault) {
+		SetHighColor(qb::OutlineColor());
+		StrokeRect(bevel);
+		bevel.InsetBy(1, 1);
+	}
+	rgb_color face = qb::DrawBevel(this, bevel, Value() == B_CONTROL_ON, IsEnabled());
+
+	font_height metrics;
+	GetFontHeight(&metrics);
+	float labelWidth = StringWidth(Label());
+	BRect bounds = Bounds();
+	float left = floorf(bounds.left + (bounds.Width() + 1 - labelWidth) / 2);
+	float baseline = floorf(bounds.top + (bounds.Height() + 1 - metrics.ascent - metrics.descent) / 2
+		+ metrics.ascent);
+
+	// In copy mode the glyphs blend from the low colour, so it must be the face.
+	SetDrawingMode(B_OP_COPY);
+	SetLowColor(face);
+	SetHighColor(qb::MarkColor(IsEnabled()));
+	DrawString(Label(), BPoint(left, baseline));
+	SetLowColor(ViewColor());
+
+	if (ShowsFocusMark())
+		qb::DrawFocusUnderline(this, left, left + labelWidth - 1, baseline);
+}
+
+void BButton::MouseDown(BPoint where)
+{
+	if (!IsEnabled())
+		return;
+	SetTracking(true);
+	SetValue(B_CONTROL_ON);
+	SetEventMask(B_POINTER_EVENTS, B_NO_POINTER_HISTORY);
+}
+
+void BButton::MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage)
+{
+	if (!IsTracking())
+		return;
+	SetValue(Bounds().Contains(where) ? B_CONTROL_ON : B_CONTROL_OFF);
+}
+
+void BButton::MouseUp(BPoint where)
+{
+	if (!IsTracking())
+		return;
+	SetTracking(false);
+	SetEventMask(0, 0);
+	if (Bounds().Contains(where)) {
+		SetValue(B_CONTROL_ON);
+		Invoke();
+	}
+	SetValue(B_CONTROL_OFF);
+}
+
+void BButton::KeyDown(const char* bytes, int32 numBytes)
+{
+	if (numBytes <= 0 || (bytes[0] != B_SPACE && bytes[0] != B_ENTER)) {
+		BControl::KeyDown(bytes, numBytes);
+		return;
+	}
+	if (!IsEnabled())
+		return;
+
+	// Show the press on screen before the message goes, as a click would.
+	SetValue(B_CONTROL_ON);
+	Window()->UpdateIfNeeded();
+	Sync();
+	snooze(kKeyPressLook);
+	Invoke();
+	SetValue(B_CONTROL_OFF);
+}
+
+void BButton::MakeDefault(bool isDefault)
+{
+	if (isDefault == fIsDefault)
+		return;
+	fIsDefault = isDefault;
+	Invalidate();
+}
+
+bool BButton::IsDefault() const
+{
+	return fIsDefault;
+}
+
+void BButton::GetPreferredSize(float* width, float* height)
+{
+	font_height metrics;
+	GetFontHeight(&metrics);
+	if (width != NULL)
+		*width = ceilf(StringWidth(Label()) + 2 * kLabelSidePadding);
+	if (height != NULL)
+		*height = ceilf(metrics.ascent + metrics.descent + metrics.leading + kLabelVerticalPadding);
+}
