@@ -1,7 +1,9 @@
 #include <OS.h>
 
 #include <errno.h>
+#include <sys/syscall.h>
 #include <time.h>
+#include <unistd.h>
 
 bigtime_t system_time()
 {
@@ -22,4 +24,13 @@ status_t snooze(bigtime_t microseconds)
 			return B_ERROR;
 	}
 	return B_OK;
+}
+
+thread_id find_thread(const char* name)
+{
+	if (name != NULL)
+		return B_NAME_NOT_FOUND;
+	// The kernel's id for the thread: the one debuggers and tools show.
+	static thread_local thread_id current = (thread_id)syscall(SYS_gettid);
+	return current;
 }
