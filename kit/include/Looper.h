@@ -13,6 +13,7 @@ class BMessage;
 
 namespace qb {
 class LooperPort;
+struct LooperAccess;
 }
 
 // The queue grows as needed; the capacity is accepted for compatibility.
@@ -79,17 +80,21 @@ private:
 	friend class BApplication;
 	friend class BHandler;
 	friend class BMessenger;
-	friend class qb::LooperPort;
+	friend struct qb::LooperAccess;
 
 	BLooper(const BLooper&);
 	BLooper& operator=(const BLooper&);
 
 	// Takes ownership of message; handler already checked to be ours.
 	status_t Enqueue(BMessage* message, BHandler* handler, BHandler* replyTo);
-	// Dispatches one queued message with the lock held.
+	// Dispatches one queued message with the lock held, deleting it after.
 	void DispatchQueued(BMessage* message);
-	// The loop of the looper's thread, or of the caller for an application.
-	void RunLoop();
+	// Locks, dispatches and unlocks; false when the looper is quitting.
+	bool DispatchWithLock(BMessage* message);
+	// The loop of the looper's thread; true when it ended by Quit() on this
+	// thread, which then still holds the lock and deletes the looper.
+	bool RunLoop();
+	static void RunThread(BLooper* looper, std::shared_ptr<qb::LooperPort> port);
 
 	std::shared_ptr<qb::LooperPort> fPort;
 	std::vector<BHandler*> fHandlers;

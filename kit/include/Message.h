@@ -16,6 +16,7 @@ class BHandler;
 namespace qb {
 class LooperPort;
 class RunnerService;
+struct MessagePrinter;
 }
 
 class BMessage {
@@ -178,6 +179,7 @@ private:
 	friend class BMessenger;
 	friend class qb::LooperPort;
 	friend class qb::RunnerService;
+	friend struct qb::MessagePrinter;
 
 	struct Value;
 	struct Field;
@@ -187,7 +189,7 @@ private:
 	status_t AddValue(const char* name, type_code type, const void* data);
 	status_t FindValue(const char* name, type_code type, int32 index, void* out) const;
 	status_t ReplaceValue(const char* name, type_code type, int32 index, const void* data);
-	void Print(int indent) const;
+	bool HasValue(const char* name, type_code type, int32 index) const;
 
 	std::vector<Field> fFields;
 

@@ -12,8 +12,9 @@ class BMessageRunner {
 public:
 	// Keeps its own copy of message and sends a copy every interval
 	// microseconds, the first one interval after construction; count -1
-	// repeats until the runner is deleted. An interval <= 0, a count of 0 or
-	// a NULL message make InitCheck() B_BAD_VALUE and nothing is sent.
+	// repeats until the runner is deleted. An interval <= 0, a count of 0, a
+	// NULL message or an invalid target make InitCheck() B_BAD_VALUE and
+	// nothing is sent.
 	BMessageRunner(BMessenger target, const BMessage* message, bigtime_t interval,
 		int32 count = -1);
 	BMessageRunner(BMessenger target, const BMessage& message, bigtime_t interval,

@@ -14,6 +14,7 @@ class BMessage;
 
 namespace qb {
 class LooperPort;
+class RunnerService;
 }
 
 class BMessenger {
@@ -53,6 +54,7 @@ public:
 private:
 	friend class BLooper;
 	friend class BMessage;
+	friend class qb::RunnerService;
 
 	BMessenger(std::shared_ptr<qb::LooperPort> port, int32 handlerToken);
 
