@@ -1,0 +1,212 @@
+// Surfaces, pattern fills, drawing modes and clipping.
+#include "CanvasTesting.h"
+
+using namespace canvas_testing;
+using qb::render::FillRect;
+using qb::render::FillRegion;
+
+namespace {
+
+// The colour a pattern gives pixel (x, y) in B_OP_COPY: bit 7 of each row is
+// the leftmost pixel, and rows and columns count from the paint's origin.
+uint32 PatternPixel(const Paint& paint, int32 x, int32 y)
+{
+	uint8 row = paint.stipple.data[((y - paint.originY) % 8 + 8) % 8];
+	int32 column = ((x - paint.originX) % 8 + 8) % 8;
+	return (row >> (7 - column)) & 1 ? Pixel(paint.high) : Pixel(paint.low);
+}
+
+}  // namespace
+
+TEST(SurfaceTest, StartsWhiteAndResizeKeepsTheSharedArea)
+{
+	Surface surface(4, 3);
+	EXPECT_EQ(4, surface.Width());
+	EXPECT_EQ(3, surface.Height());
+	for (uint32 pixel : PixelsOf(surface))
+		EXPECT_EQ(0xffffffffu, pixel);
+
+	Clip all = Everything();
+	FillRect(surface, all, IntRect{0, 0, 3, 2}, MakePaint(kRed));
+	surface.Resize(6, 2);
+	for (int32 y = 0; y < 2; y++) {
+		for (int32 x = 0; x < 6; x++)
+			EXPECT_EQ(x < 4 ? Pixel(kRed) : 0xffffffffu, surface.PixelAt(x, y)) << x << "," << y;
+	}
+}
+
+TEST(SurfaceTest, DegenerateAndHugeSizesStayUsable)
+{
+	Surface surface(-5, 10);
+	EXPECT_EQ(0, surface.Width());
+	EXPECT_EQ(0, surface.Height());
+	Clip all = Everything();
+	FillRect(surface, all, IntRect{0, 0, 10, 10}, MakePaint(kRed));
+
+	surface.Resize(INT32_MAX, INT32_MAX);
+	ASSERT_GT(surface.Width(), 0);
+	ASSERT_GT(surface.Height(), 0);
+	FillRect(surface, all, IntRect{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}, MakePaint(kRed));
+	EXPECT_EQ(Pixel(kRed), surface.PixelAt(surface.Width() - 1, surface.Height() - 1));
+
+	surface.Resize(0, 0);
+	EXPECT_EQ(0, surface.Width());
+}
+
+TEST(SurfaceTest, ColoursPackAsArgb)
+{
+	rgb_color color = {0x12, 0x34, 0x56, 0x78};
+	EXPECT_EQ(0x78123456u, qb::render::PackColor(color));
+	EXPECT_EQ(color, qb::render::UnpackColor(0x78123456u));
+}
+
+TEST(PatternFillTest, StripesMapHighBitToTheLeftmostPixel)
+{
+	Surface surface(16, 2);
+	Clip all = Everything();
+	FillRect(surface, all, IntRect{0, 0, 15, 1}, MakePaint(kGreen, kWhite, B_OP_COPY, kStripes));
+	// 0xc7 = 11000111, 0x8f = 10001111; the second byte of each row repeats.
+	const char* expected[2] = {"HHLLLHHHHHLLLHHH", "HLLLHHHHHLLLHHHH"};
+	for (int32 y = 0; y < 2; y++) {
+		for (int32 x = 0; x < 16; x++) {
+			EXPECT_EQ(expected[y][x] == 'H' ? Pixel(kGreen) : Pixel(kWhite), surface.PixelAt(x, y))
+				<< x << "," << y;
+		}
+	}
+}
+
+TEST(PatternFillTest, PatternFollowsTheOriginWhereverTheRectangleIs)
+{
+	struct Case {
+		int32 originX;
+		int32 originY;
+	};
+	const Case cases[] = {{0, 0}, {3, 5}, {-2, -9}, {8, 16}, {-1000003, 777}};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(::testing::Message() << "origin " << c.originX << "," << c.originY);
+		Paint paint = MakePaint(kRed, kGrey, B_OP_COPY, kStripes, c.originX, c.originY);
+		Clip all = Everything();
+
+		Surface whole(37, 29);
+		FillRect(whole, all, IntRect{1, 2, 35, 27}, paint);
+		for (int32 y = 2; y <= 27; y++) {
+			for (int32 x = 1; x <= 35; x++)
+				ASSERT_EQ(PatternPixel(paint, x, y), whole.PixelAt(x, y)) << x << "," << y;
+		}
+
+		// Pieces at odd places join seamlessly: the pattern does not restart per rectangle.
+		Surface pieces(37, 29);
+		FillRect(pieces, all, IntRect{1, 2, 12, 27}, paint);
+		FillRect(pieces, all, IntRect{13, 2, 35, 10}, paint);
+		FillRect(pieces, all, IntRect{13, 11, 35, 27}, paint);
+		EXPECT_TRUE(SamePixels(whole, pieces));
+	}
+}
+
+TEST(PatternFillTest, DrawingModesTreatSetAndClearBits)
+{
+	const rgb_color background = {40, 80, 120, 255};
+	const rgb_color high = {200, 100, 10, 128};
+	const rgb_color low = {10, 20, 30, 255};
+	struct Case {
+		drawing_mode mode;
+		rgb_color underSetBit;
+		rgb_color underClearBit;
+	};
+	const Case cases[] = {
+		{B_OP_COPY, {200, 100, 10, 255}, low},
+		{B_OP_OVER, {200, 100, 10, 255}, background},
+		{B_OP_ERASE, low, background},
+		{B_OP_INVERT, {215, 175, 135, 255}, background},
+		{B_OP_ADD, {240, 180, 130, 255}, {50, 100, 150, 255}},
+		{B_OP_SUBTRACT, {0, 0, 110, 255}, {30, 60, 90, 255}},
+		{B_OP_BLEND, {120, 90, 65, 255}, {25, 50, 75, 255}},
+		{B_OP_MIN, background, low},
+		{B_OP_MAX, {200, 100, 10, 255}, background},
+		{B_OP_ALPHA, {120, 90, 65, 255}, background},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(::testing::Message() << "mode " << c.mode);
+		Surface surface(2, 1);
+		Flood(surface, Pixel(background));
+		Clip all = Everything();
+		// B_MIXED_COLORS row 0 is 0xaa: pixel 0 set, pixel 1 clear.
+		FillRect(surface, all, IntRect{0, 0, 1, 0}, MakePaint(high, low, c.mode, B_MIXED_COLORS));
+		rgb_color set = qb::render::UnpackColor(surface.PixelAt(0, 0));
+		// Alpha blending may round either way by one.
+		EXPECT_NEAR(c.underSetBit.red, set.red, 1);
+		EXPECT_NEAR(c.underSetBit.green, set.green, 1);
+		EXPECT_NEAR(c.underSetBit.blue, set.blue, 1);
+		EXPECT_EQ(255, set.alpha);
+		EXPECT_EQ(Pixel(c.underClearBit), surface.PixelAt(1, 0));
+	}
+}
+
+TEST(PatternFillTest, SelectSwapsHighAndLowOnly)
+{
+	Surface surface(3, 1);
+	surface.Pixels()[0] = Pixel(kRed);
+	surface.Pixels()[1] = Pixel(kGrey);
+	surface.Pixels()[2] = Pixel(kBlue);
+	Clip all = Everything();
+	FillRect(surface, all, IntRect{0, 0, 2, 0}, MakePaint(kRed, kGrey, B_OP_SELECT));
+	EXPECT_EQ(Pixel(kGrey), surface.PixelAt(0, 0));
+	EXPECT_EQ(Pixel(kRed), surface.PixelAt(1, 0));
+	EXPECT_EQ(Pixel(kBlue), surface.PixelAt(2, 0));
+}
+
+TEST(ClippedFillTest, OnlyPixelsInsideTheClipChange)
+{
+	// An L shape, a separate square and a part beyond the surface's edge.
+	Clip clip{IntRect{2, 2, 9, 4}, IntRect{2, 5, 4, 12}, IntRect{14, 8, 17, 11},
+		IntRect{18, -5, 40, 1}};
+	Surface surface(20, 15);
+	FillRect(surface, clip, IntRect{-3, -3, 16, 10}, MakePaint(kRed));
+	for (int32 y = 0; y < 15; y++) {
+		for (int32 x = 0; x < 20; x++) {
+			bool inRect = x >= -3 && x <= 16 && y >= -3 && y <= 10;
+			uint32 expected = inRect && clip.Contains(x, y) ? Pixel(kRed) : 0xffffffffu;
+			ASSERT_EQ(expected, surface.PixelAt(x, y)) << x << "," << y;
+		}
+	}
+}
+
+TEST(ClippedFillTest, BadRectanglesAndEmptyClipsDrawNothing)
+{
+	Clip all = Everything();
+	Clip empty;
+	struct Case {
+		const char* name;
+		IntRect rect;
+		const Clip& clip;
+	};
+	const Case cases[] = {
+		{"left beyond right", IntRect{5, 0, 4, 9}, all},
+		{"top beyond bottom", IntRect{0, 5, 9, 4}, all},
+		{"far left", IntRect{INT32_MIN, 0, -1, 9}, all},
+		{"far below", IntRect{0, 10, 9, INT32_MAX}, all},
+		{"empty clip", IntRect{0, 0, 9, 9}, empty},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.name);
+		Surface surface(10, 10);
+		FillRect(surface, c.clip, c.rect, MakePaint(kRed));
+		EXPECT_TRUE(ChangedPixels(surface, 0xffffffffu).empty());
+	}
+}
+
+TEST(ClippedFillTest, FillRegionEqualsFillingEachRectangle)
+{
+	Clip area{IntRect{0, 0, 5, 3}, IntRect{8, 2, 14, 9}, IntRect{-4, 6, 3, 20}};
+	Clip clip{IntRect{1, 1, 12, 12}};
+	Paint paint = MakePaint(kGreen, kGrey, B_OP_COPY, kStripes, 3, 1);
+
+	Surface byRegion(16, 16);
+	FillRegion(byRegion, clip, area, paint);
+
+	Surface byRects(16, 16);
+	for (IntRect rect : {IntRect{0, 0, 5, 3}, IntRect{8, 2, 14, 9}, IntRect{-4, 6, 3, 20}})
+		FillRect(byRects, clip, rect, paint);
+	EXPECT_TRUE(SamePixels(byRects, byRegion));
+	EXPECT_EQ(Pixel(kWhite), byRegion.PixelAt(0, 0));  // outside the clip
+}
