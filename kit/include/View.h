@@ -244,15 +244,26 @@ private:
 	BView(const BView&);
 	BView& operator=(const BView&);
 
+	enum AttachStage {
+		kDetached,
+		kAwaitingAttached,
+		kAwaitingAllAttached,
+		kAttached
+	};
+
+	qb::WindowState* State() const;
 	void AttachSubtree(BWindow* window);
-	void CallAttachedHooks();
-	void CallAllAttachedHooks();
-	void CallDetachedHooks();
+	void RunAttachedHooks();
+	void RunAllAttachedHooks();
+	void RunDetachedHooks();
+	void RunAllDetachedHooks();
 	void DetachSubtree();
-	void ParentResized(float dx, float dy);
 	void SetFrame(BRect frame);
-	BPoint WindowOffset() const;
-	bool HasVisibleParts() const;
+	void ParentResized(float dx, float dy);
+	void InvalidateFrame();
+	// Pre-order walk of the tree below top, top excluded.
+	BView* NextInTree(const BView* top) const;
+	BView* PreviousInTree(const BView* top) const;
 
 	BWindow* fWindow;
 	BView* fParent;
@@ -260,6 +271,7 @@ private:
 	BView* fLastChild;
 	BView* fNextSibling;
 	BView* fPreviousSibling;
+	AttachStage fAttachStage;
 
 	BRect fFrame;
 	BPoint fScrollOffset;

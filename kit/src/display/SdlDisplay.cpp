@@ -1,0 +1,710 @@
+// The SDL2 display: a real window per BWindow. SDL is touched only on the main
+// thread, inside BApplication::Run through the main-thread pump; windows hand
+// their changed rectangles over from their own threads through a front buffer.
+#include "display/Display.h"
+
+#include <AppDefs.h>
+#include <InterfaceDefs.h>
+#include <Message.h>
+#include <OS.h>
+
+#include "app/MainThreadPump.h"
+#include "interface/WindowLink.h"
+#include "interface/WindowState.h"
+
+#include <SDL.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace qb {
+namespace display {
+
+namespace {
+
+// Sync gives up waiting after this long, so a main thread that is not
+// pumping (no Run yet) cannot hang the drawing thread for good.
+const bigtime_t kPresentWaitLimit = 1000000;
+
+class SdlDisplay;
+
+class SdlWindow : public NativeWindow {
+public:
+	SdlWindow(SdlDisplay* display, const std::shared_ptr<WindowLink>& link, const char* title,
+		BRect frame, bool resizable);
+
+	void SetTitle(const char* title) override;
+	void SetFrame(BRect frame) override;
+	void SetVisible(bool visible) override;
+	void Activate() override;
+	void Present(const render::Surface& surface, const render::IntRect* rects,
+		int32 count) override;
+	void WaitPresented() override;
+	void Close() override;
+
+private:
+	friend class SdlDisplay;
+
+	// Main thread, with the display's lock held.
+	void Service();
+	void Upload();
+	void DestroyNative();
+
+	SdlDisplay* fDisplay;
+	std::shared_ptr<WindowLink> fLink;  // NULL once closed
+
+	// Shared with the window's thread under the display's lock.
+	std::string fTitle;
+	BRect fFrame;
+	bool fResizable;
+	bool fVisible;
+	bool fTitleChanged;
+	bool fFrameChanged;
+	bool fVisibilityChanged;
+	bool fActivateRequested;
+	bool fClosed;
+	std::vector<uint32> fFront;
+	int32 fFrontWidth;
+	int32 fFrontHeight;
+	DamageList fPending;
+	bool fRepaint;
+	int64 fHandedSerial;
+	int64 fPresentedSerial;
+	std::condition_variable fPresented;
+
+	// Main thread only.
+	SDL_Window* fWindow;
+	SDL_Renderer* fRenderer;
+	SDL_Texture* fTexture;
+	int32 fTextureWidth;
+	int32 fTextureHeight;
+	BPoint fPointer;
+};
+
+class SdlDisplay : public Backend, public MainThreadPump {
+public:
+	SdlDisplay() : fInitialized(false), fPumpActive(false), fWakePending(false), fWakeEvent(0) {}
+
+	NativeWindow* CreateWindow(const std::shared_ptr<WindowLink>& link, const char* title,
+		BRect frame, bool resizable) override;
+
+	void PumpEvents(bigtime_t timeout) override;
+	void Wake() override;
+
+	std::mutex& Lock() { return fLock; }
+	bool PumpActive() const { return fPumpActive; }
+
+private:
+	void Initialize();
+	void ServiceWindows();
+	void HandleEvent(const SDL_Event& event);
+	SdlWindow* WindowFor(uint32 windowID);
+	void Post(SdlWindow* window, BMessage* message);
+	void PostKey(SdlWindow* window, uint32 what, const char* bytes, int32 key, uint32 modifiers,
+		bool repeat);
+
+	std::mutex fLock;
+	std::vector<SdlWindow*> fWindows;
+	bool fInitialized;
+	std::atomic<bool> fPumpActive;
+	std::atomic<bool> fWakePending;
+	std::atomic<uint32> fWakeEvent;
+};
+
+// #pragma mark - input mapping
+
+uint32 Modifiers(uint16 mod)
+{
+	uint32 modifiers = 0;
+	if (mod & KMOD_LSHIFT)
+		modifiers |= B_SHIFT_KEY | B_LEFT_SHIFT_KEY;
+	if (mod & KMOD_RSHIFT)
+		modifiers |= B_SHIFT_KEY | B_RIGHT_SHIFT_KEY;
+	if (mod & KMOD_LCTRL)
+		modifiers |= B_CONTROL_KEY | B_LEFT_CONTROL_KEY;
+	if (mod & KMOD_RCTRL)
+		modifiers |= B_CONTROL_KEY | B_RIGHT_CONTROL_KEY;
+	// On a PC keyboard the platform's command key is Alt, its option key the logo key.
+	if (mod & KMOD_LALT)
+		modifiers |= B_COMMAND_KEY | B_LEFT_COMMAND_KEY;
+	if (mod & KMOD_RALT)
+		modifiers |= B_COMMAND_KEY | B_RIGHT_COMMAND_KEY;
+	if (mod & KMOD_LGUI)
+		modifiers |= B_OPTION_KEY | B_LEFT_OPTION_KEY;
+	if (mod & KMOD_RGUI)
+		modifiers |= B_OPTION_KEY | B_RIGHT_OPTION_KEY;
+	if (mod & KMOD_CAPS)
+		modifiers |= B_CAPS_LOCK;
+	if (mod & KMOD_NUM)
+		modifiers |= B_NUM_LOCK;
+	return modifiers;
+}
+
+uint32 Buttons(uint32 sdlState)
+{
+	uint32 buttons = 0;
+	if (sdlState & SDL_BUTTON_LMASK)
+		buttons |= B_PRIMARY_MOUSE_BUTTON;
+	if (sdlState & SDL_BUTTON_RMASK)
+		buttons |= B_SECONDARY_MOUSE_BUTTON;
+	if (sdlState & SDL_BUTTON_MMASK)
+		buttons |= B_TERTIARY_MOUSE_BUTTON;
+	return buttons;
+}
+
+uint32 ButtonOf(uint8 sdlButton)
+{
+	switch (sdlButton) {
+		case SDL_BUTTON_LEFT:
+			return B_PRIMARY_MOUSE_BUTTON;
+		case SDL_BUTTON_RIGHT:
+			return B_SECONDARY_MOUSE_BUTTON;
+		case SDL_BUTTON_MIDDLE:
+			return B_TERTIARY_MOUSE_BUTTON;
+	}
+	return 0;
+}
+
+// The byte of a key that types no text, 0 for the others.
+char ControlByte(SDL_Keycode key)
+{
+	switch (key) {
+		case SDLK_UP:
+			return B_UP_ARROW;
+		case SDLK_DOWN:
+			return B_DOWN_ARROW;
+		case SDLK_LEFT:
+			return B_LEFT_ARROW;
+		case SDLK_RIGHT:
+			return B_RIGHT_ARROW;
+		case SDLK_PAGEUP:
+			return B_PAGE_UP;
+		case SDLK_PAGEDOWN:
+			return B_PAGE_DOWN;
+		case SDLK_HOME:
+			return B_HOME;
+		case SDLK_END:
+			return B_END;
+		case SDLK_TAB:
+			return B_TAB;
+		case SDLK_RETURN:
+		case SDLK_KP_ENTER:
+			return B_ENTER;
+		case SDLK_ESCAPE:
+			return B_ESCAPE;
+		case SDLK_BACKSPACE:
+			return B_BACKSPACE;
+		case SDLK_DELETE:
+			return B_DELETE;
+		case SDLK_INSERT:
+			return B_INSERT;
+	}
+	if (key >= SDLK_F1 && key <= SDLK_F12)
+		return B_FUNCTION_KEY;
+	return 0;
+}
+
+// #pragma mark - SdlWindow
+
+SdlWindow::SdlWindow(SdlDisplay* display, const std::shared_ptr<WindowLink>& link,
+	const char* title, BRect frame, bool resizable)
+	:
+	fDisplay(display),
+	fLink(link),
+	fTitle(title),
+	fFrame(frame),
+	fResizable(resizable),
+	fVisible(false),
+	fTitleChanged(false),
+	fFrameChanged(false),
+	fVisibilityChanged(false),
+	fActivateRequested(false),
+	fClosed(false),
+	fFrontWidth(0),
+	fFrontHeight(0),
+	fRepaint(false),
+	fHandedSerial(0),
+	fPresentedSerial(0),
+	fWindow(NULL),
+	fRenderer(NULL),
+	fTexture(NULL),
+	fTextureWidth(0),
+	fTextureHeight(0)
+{
+}
+
+void SdlWindow::SetTitle(const char* title)
+{
+	{
+		std::lock_guard<std::mutex> guard(fDisplay->Lock());
+		fTitle = title;
+		fTitleChanged = true;
+	}
+	fDisplay->Wake();
+}
+
+void SdlWindow::SetFrame(BRect frame)
+{
+	{
+		std::lock_guard<std::mutex> guard(fDisplay->Lock());
+		fFrame = frame;
+		fFrameChanged = true;
+	}
+	fDisplay->Wake();
+}
+
+void SdlWindow::SetVisible(bool visible)
+{
+	{
+		std::lock_guard<std::mutex> guard(fDisplay->Lock());
+		fVisible = visible;
+		fVisibilityChanged = true;
+	}
+	fDisplay->Wake();
+}
+
+void SdlWindow::Activate()
+{
+	{
+		std::lock_guard<std::mutex> guard(fDisplay->Lock());
+		fActivateRequested = true;
+	}
+	fDisplay->Wake();
+}
+
+void SdlWindow::Present(const render::Surface& surface, const render::IntRect* rects,
+	int32 count)
+{
+	{
+		std::lock_guard<std::mutex> guard(fDisplay->Lock());
+		int32 width = surface.Width();
+		int32 height = surface.Height();
+		if (width != fFrontWidth || height != fFrontHeight) {
+			// A new size: the whole buffer goes over.
+			fFront.assign(surface.Pixels(), surface.Pixels() + (size_t)width * height);
+			fFrontWidth = width;
+			fFrontHeight = height;
+			fPending.Clear();
+			fPending.Add(surface.Bounds());
+		} else {
+			for (int32 i = 0; i < count; i++) {
+				const render::IntRect& rect = rects[i];
+				int32 left = max_c(rect.left, 0);
+				int32 top = max_c(rect.top, 0);
+				int32 right = min_c(rect.right, width - 1);
+				int32 bottom = min_c(rect.bottom, height - 1);
+				if (left > right || top > bottom)
+					continue;
+				for (int32 y = top; y <= bottom; y++) {
+					memcpy(&fFront[(size_t)y * width + left],
+						surface.Pixels() + (size_t)y * surface.Stride() + left,
+						(size_t)(right - left + 1) * sizeof(uint32));
+				}
+				fPending.Add(render::IntRect{left, top, right, bottom});
+			}
+		}
+		fHandedSerial++;
+	}
+	fDisplay->Wake();
+}
+
+void SdlWindow::WaitPresented()
+{
+	std::unique_lock<std::mutex> guard(fDisplay->Lock());
+	if (!fDisplay->PumpActive())
+		return;
+	int64 target = fHandedSerial;
+	fPresented.wait_for(guard, std::chrono::microseconds(kPresentWaitLimit),
+		[&] { return fPresentedSerial >= target || fClosed; });
+}
+
+void SdlWindow::Close()
+{
+	{
+		std::lock_guard<std::mutex> guard(fDisplay->Lock());
+		fClosed = true;
+		fLink = nullptr;
+	}
+	fDisplay->Wake();
+}
+
+void SdlWindow::Service()
+{
+	if (fWindow == NULL) {
+		uint32 flags = SDL_WINDOW_HIDDEN | (fResizable ? SDL_WINDOW_RESIZABLE : 0);
+		fWindow = SDL_CreateWindow(fTitle.c_str(), (int)fFrame.left, (int)fFrame.top,
+			(int)fFrame.Width() + 1, (int)fFrame.Height() + 1, flags);
+		if (fWindow == NULL) {
+			fprintf(stderr, "cannot open a window: %s\n", SDL_GetError());
+			return;
+		}
+		fRenderer = SDL_CreateRenderer(fWindow, -1, 0);
+		if (fRenderer == NULL)
+			fRenderer = SDL_CreateRenderer(fWindow, -1, SDL_RENDERER_SOFTWARE);
+		fVisibilityChanged = true;
+		fTitleChanged = false;
+		fFrameChanged = false;
+	}
+	if (fTitleChanged) {
+		SDL_SetWindowTitle(fWindow, fTitle.c_str());
+		fTitleChanged = false;
+	}
+	if (fFrameChanged) {
+		SDL_SetWindowPosition(fWindow, (int)fFrame.left, (int)fFrame.top);
+		SDL_SetWindowSize(fWindow, (int)fFrame.Width() + 1, (int)fFrame.Height() + 1);
+		fFrameChanged = false;
+	}
+	if (fVisibilityChanged) {
+		if (fVisible) {
+			SDL_ShowWindow(fWindow);
+			fRepaint = true;
+		} else {
+			SDL_HideWindow(fWindow);
+		}
+		fVisibilityChanged = false;
+	}
+	if (fActivateRequested) {
+		SDL_RaiseWindow(fWindow);
+		fActivateRequested = false;
+	}
+	if (!fPending.IsEmpty() || fRepaint)
+		Upload();
+}
+
+void SdlWindow::Upload()
+{
+	if (fRenderer == NULL || fFrontWidth == 0)
+		return;
+	if (fTexture == NULL || fTextureWidth != fFrontWidth || fTextureHeight != fFrontHeight) {
+		if (fTexture != NULL)
+			SDL_DestroyTexture(fTexture);
+		fTexture = SDL_CreateTexture(fRenderer, SDL_PIXELFORMAT_ARGB8888,
+			SDL_TEXTUREACCESS_STREAMING, fFrontWidth, fFrontHeight);
+		if (fTexture == NULL)
+			return;
+		fTextureWidth = fFrontWidth;
+		fTextureHeight = fFrontHeight;
+		fPending.Clear();
+		fPending.Add(render::IntRect{0, 0, fFrontWidth - 1, fFrontHeight - 1});
+	}
+	for (int32 i = 0; i < fPending.Count(); i++) {
+		const render::IntRect& rect = fPending.Rects()[i];
+		SDL_Rect area = {rect.left, rect.top, rect.Width(), rect.Height()};
+		SDL_UpdateTexture(fTexture, &area, &fFront[(size_t)rect.top * fFrontWidth + rect.left],
+			fFrontWidth * (int)sizeof(uint32));
+	}
+	fPending.Clear();
+	fRepaint = false;
+
+	// The renderer's back buffer holds nothing after a present: draw it all.
+	SDL_Rect whole = {0, 0, fTextureWidth, fTextureHeight};
+	SDL_RenderClear(fRenderer);
+	SDL_RenderCopy(fRenderer, fTexture, NULL, &whole);
+	SDL_RenderPresent(fRenderer);
+	fPresentedSerial = fHandedSerial;
+	fPresented.notify_all();
+}
+
+void SdlWindow::DestroyNative()
+{
+	if (fTexture != NULL)
+		SDL_DestroyTexture(fTexture);
+	if (fRenderer != NULL)
+		SDL_DestroyRenderer(fRenderer);
+	if (fWindow != NULL)
+		SDL_DestroyWindow(fWindow);
+	fTexture = NULL;
+	fRenderer = NULL;
+	fWindow = NULL;
+}
+
+// #pragma mark - SdlDisplay
+
+NativeWindow* SdlDisplay::CreateWindow(const std::shared_ptr<WindowLink>& link,
+	const char* title, BRect frame, bool resizable)
+{
+	SdlWindow* window = new SdlWindow(this, link, title, frame, resizable);
+	{
+		std::lock_guard<std::mutex> guard(fLock);
+		fWindows.push_back(window);
+	}
+	// The native window is made by the main thread as soon as it pumps.
+	SetMainThreadPump(this);
+	Wake();
+	return window;
+}
+
+void SdlDisplay::Wake()
+{
+	fWakePending = true;
+	uint32 type = fWakeEvent;
+	if (type != 0) {
+		SDL_Event event;
+		SDL_zero(event);
+		event.type = type;
+		SDL_PushEvent(&event);
+	}
+}
+
+void SdlDisplay::Initialize()
+{
+	fInitialized = true;
+	SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+	// A click that activates a window is a click too.
+	SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+	if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+		fprintf(stderr, "no display available: set DISPLAY, or QB_DISPLAY=headless for a headless run\n");
+		exit(1);
+	}
+	fWakeEvent = SDL_RegisterEvents(1);
+	SDL_StartTextInput();
+}
+
+void SdlDisplay::PumpEvents(bigtime_t timeout)
+{
+	if (!fInitialized)
+		Initialize();
+	fPumpActive = true;
+	ServiceWindows();
+
+	if (fWakePending.exchange(false))
+		timeout = 0;
+	int milliseconds = timeout >= (bigtime_t)INT32_MAX * 1000 ? INT32_MAX
+		: (int)((timeout + 999) / 1000);
+	SDL_Event event;
+	if (SDL_WaitEventTimeout(&event, milliseconds)) {
+		HandleEvent(event);
+		while (SDL_PollEvent(&event))
+			HandleEvent(event);
+	}
+	fWakePending = false;
+	ServiceWindows();
+}
+
+void SdlDisplay::ServiceWindows()
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	for (size_t i = 0; i < fWindows.size();) {
+		SdlWindow* window = fWindows[i];
+		if (window->fClosed) {
+			window->DestroyNative();
+			window->fPresented.notify_all();
+			delete window;
+			fWindows.erase(fWindows.begin() + i);
+			continue;
+		}
+		window->Service();
+		i++;
+	}
+}
+
+SdlWindow* SdlDisplay::WindowFor(uint32 windowID)
+{
+	for (SdlWindow* window : fWindows) {
+		if (window->fWindow != NULL && SDL_GetWindowID(window->fWindow) == windowID)
+			return window;
+	}
+	return NULL;
+}
+
+void SdlDisplay::Post(SdlWindow* window, BMessage* message)
+{
+	std::shared_ptr<WindowLink> link;
+	{
+		std::lock_guard<std::mutex> guard(fLock);
+		link = window->fLink;
+	}
+	if (link != nullptr)
+		link->PostEvent(message);
+}
+
+void SdlDisplay::PostKey(SdlWindow* window, uint32 what, const char* bytes, int32 key,
+	uint32 modifiers, bool repeat)
+{
+	BMessage message = MakeKeyMessage(what, bytes, key, modifiers);
+	if (repeat)
+		message.AddInt32("be:key_repeat", 1);
+	Post(window, &message);
+}
+
+void SdlDisplay::HandleEvent(const SDL_Event& event)
+{
+	if (event.type == fWakeEvent)
+		return;
+
+	SdlWindow* window = NULL;
+	{
+		std::lock_guard<std::mutex> guard(fLock);
+		switch (event.type) {
+			case SDL_WINDOWEVENT:
+				window = WindowFor(event.window.windowID);
+				break;
+			case SDL_MOUSEMOTION:
+				window = WindowFor(event.motion.windowID);
+				break;
+			case SDL_MOUSEBUTTONDOWN:
+			case SDL_MOUSEBUTTONUP:
+				window = WindowFor(event.button.windowID);
+				break;
+			case SDL_MOUSEWHEEL:
+				window = WindowFor(event.wheel.windowID);
+				break;
+			case SDL_KEYDOWN:
+			case SDL_KEYUP:
+				window = WindowFor(event.key.windowID);
+				break;
+			case SDL_TEXTINPUT:
+				window = WindowFor(event.text.windowID);
+				break;
+		}
+		// Windows are deleted only by this thread, so the pointer stays good.
+	}
+	if (window == NULL)
+		return;
+
+	uint32 modifiers = Modifiers(SDL_GetModState());
+	switch (event.type) {
+		case SDL_WINDOWEVENT:
+			switch (event.window.event) {
+				case SDL_WINDOWEVENT_CLOSE:
+				{
+					BMessage close(B_QUIT_REQUESTED);
+					Post(window, &close);
+					break;
+				}
+				case SDL_WINDOWEVENT_FOCUS_GAINED:
+				case SDL_WINDOWEVENT_FOCUS_LOST:
+				{
+					BMessage activation(B_WINDOW_ACTIVATED);
+					activation.AddInt64("when", system_time());
+					activation.AddBool("active",
+						event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
+					Post(window, &activation);
+					break;
+				}
+				case SDL_WINDOWEVENT_SIZE_CHANGED:
+				{
+					BMessage resized(B_WINDOW_RESIZED);
+					resized.AddInt64("when", system_time());
+					resized.AddFloat("width", (float)event.window.data1 - 1);
+					resized.AddFloat("height", (float)event.window.data2 - 1);
+					Post(window, &resized);
+					std::lock_guard<std::mutex> guard(fLock);
+					window->fRepaint = true;
+					break;
+				}
+				case SDL_WINDOWEVENT_MOVED:
+				{
+					BMessage moved(B_WINDOW_MOVED);
+					moved.AddInt64("when", system_time());
+					moved.AddPoint("where", BPoint(event.window.data1, event.window.data2));
+					Post(window, &moved);
+					break;
+				}
+				case SDL_WINDOWEVENT_EXPOSED:
+				{
+					std::lock_guard<std::mutex> guard(fLock);
+					window->fRepaint = true;
+					break;
+				}
+			}
+			break;
+
+		case SDL_MOUSEMOTION:
+		{
+			window->fPointer = BPoint(event.motion.x, event.motion.y);
+			BMessage moved = MakeMouseMessage(B_MOUSE_MOVED, window->fPointer,
+				Buttons(event.motion.state), 0, modifiers);
+			Post(window, &moved);
+			break;
+		}
+
+		case SDL_MOUSEBUTTONDOWN:
+		case SDL_MOUSEBUTTONUP:
+		{
+			window->fPointer = BPoint(event.button.x, event.button.y);
+			bool down = event.type == SDL_MOUSEBUTTONDOWN;
+			uint32 held = Buttons(SDL_GetMouseState(NULL, NULL));
+			// The state may already be past this event; the event's own button decides.
+			if (down)
+				held |= ButtonOf(event.button.button);
+			else
+				held &= ~ButtonOf(event.button.button);
+			BMessage message = MakeMouseMessage(down ? B_MOUSE_DOWN : B_MOUSE_UP,
+				window->fPointer, held, event.button.clicks, modifiers);
+			Post(window, &message);
+			break;
+		}
+
+		case SDL_MOUSEWHEEL:
+		{
+			float flip = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+			BMessage wheel(B_MOUSE_WHEEL_CHANGED);
+			wheel.AddInt64("when", system_time());
+			wheel.AddPoint("where", window->fPointer);
+			// SDL counts away from the user as positive; the platform counts down.
+			wheel.AddFloat("be:wheel_delta_x", flip * (float)event.wheel.x);
+			wheel.AddFloat("be:wheel_delta_y", -flip * (float)event.wheel.y);
+			Post(window, &wheel);
+			break;
+		}
+
+		case SDL_KEYDOWN:
+		case SDL_KEYUP:
+		{
+			bool down = event.type == SDL_KEYDOWN;
+			SDL_Keycode key = event.key.keysym.sym;
+			char bytes[2] = {ControlByte(key), '\0'};
+			bool commandHeld = (event.key.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) != 0;
+			if (bytes[0] == 0 && key >= 0x20 && key < 0x7f) {
+				// Typed text comes as SDL_TEXTINPUT; only what types none goes here.
+				if (down && !commandHeld)
+					break;
+				char typed = (char)key;
+				if ((event.key.keysym.mod & KMOD_CTRL) != 0 && typed >= 'a' && typed <= 'z')
+					typed = (char)(typed - 'a' + 1);
+				bytes[0] = typed;
+			}
+			if (bytes[0] == 0)
+				break;
+			PostKey(window, down ? B_KEY_DOWN : B_KEY_UP, bytes, event.key.keysym.scancode,
+				modifiers, event.key.repeat != 0);
+			break;
+		}
+
+		case SDL_TEXTINPUT:
+		{
+			// One key-down per character, as each would come from its key.
+			const char* text = event.text.text;
+			while (*text != '\0') {
+				int32 length = 1;
+				while (((uint8)text[length] & 0xc0) == 0x80)
+					length++;
+				char character[8] = {0};
+				memcpy(character, text, (size_t)min_c(length, 7));
+				PostKey(window, B_KEY_DOWN, character, 0, modifiers, false);
+				text += length;
+			}
+			break;
+		}
+	}
+}
+
+}  // namespace
+
+Backend* SdlBackend()
+{
+	static SdlDisplay* display = new SdlDisplay;
+	return display;
+}
+
+}  // namespace display
+}  // namespace qb

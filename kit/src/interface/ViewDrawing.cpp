@@ -1,0 +1,485 @@
+// BView: drawing state and operations, clipping, invalidation, pixel copies
+// and scrolling. All drawing lands in the window's surface, clipped to the
+// view's visible part; inside Draw also to the update region.
+#include <View.h>
+
+#include <ScrollBar.h>
+#include <Window.h>
+
+#include "interface/FontAccess.h"
+#include "interface/RegionAccess.h"
+#include "interface/WindowState.h"
+
+#include <math.h>
+#include <string.h>
+
+using qb::ViewClipping;
+using qb::WindowState;
+namespace render = qb::render;
+
+namespace {
+
+bool IsFinite(BRect rect)
+{
+	return isfinite(rect.left) && isfinite(rect.top) && isfinite(rect.right)
+		&& isfinite(rect.bottom);
+}
+
+bool IsFinite(BPoint point)
+{
+	return isfinite(point.x) && isfinite(point.y);
+}
+
+// Font attribute masks of SetFont.
+enum {
+	kFontFamilyAndStyle = 0x00000001,
+	kFontSize = 0x00000002
+};
+
+}  // namespace
+
+// #pragma mark - drawing state
+
+void BView::SetHighColor(rgb_color color)
+{
+	fHighColor = color;
+}
+
+void BView::SetHighColor(uchar red, uchar green, uchar blue, uchar alpha)
+{
+	fHighColor = make_color(red, green, blue, alpha);
+}
+
+rgb_color BView::HighColor() const
+{
+	return fHighColor;
+}
+
+void BView::SetLowColor(rgb_color color)
+{
+	fLowColor = color;
+}
+
+void BView::SetLowColor(uchar red, uchar green, uchar blue, uchar alpha)
+{
+	fLowColor = make_color(red, green, blue, alpha);
+}
+
+rgb_color BView::LowColor() const
+{
+	return fLowColor;
+}
+
+void BView::SetViewColor(rgb_color color)
+{
+	fViewColor = color;
+}
+
+void BView::SetViewColor(uchar red, uchar green, uchar blue, uchar alpha)
+{
+	SetViewColor(make_color(red, green, blue, alpha));
+}
+
+rgb_color BView::ViewColor() const
+{
+	return fViewColor;
+}
+
+void BView::SetDrawingMode(drawing_mode mode)
+{
+	fDrawingMode = mode;
+}
+
+drawing_mode BView::DrawingMode() const
+{
+	return fDrawingMode;
+}
+
+void BView::SetFont(const BFont* font, uint32 mask)
+{
+	if (font == NULL)
+		return;
+	if ((mask & (kFontFamilyAndStyle | kFontSize)) == (kFontFamilyAndStyle | kFontSize)) {
+		fFont = *font;
+		return;
+	}
+	if ((mask & kFontFamilyAndStyle) != 0) {
+		font_family family;
+		font_style style;
+		font->GetFamilyAndStyle(&family, &style);
+		fFont.SetFamilyAndStyle(family, style);
+	}
+	if ((mask & kFontSize) != 0)
+		fFont.SetSize(font->Size());
+}
+
+void BView::GetFont(BFont* font) const
+{
+	if (font != NULL)
+		*font = fFont;
+}
+
+void BView::SetFontSize(float size)
+{
+	if (isfinite(size))
+		fFont.SetSize(size);
+}
+
+void BView::GetFontHeight(font_height* height) const
+{
+	if (height != NULL)
+		fFont.GetHeight(height);
+}
+
+float BView::StringWidth(const char* string) const
+{
+	return fFont.StringWidth(string);
+}
+
+float BView::StringWidth(const char* string, int32 length) const
+{
+	return fFont.StringWidth(string, length);
+}
+
+void BView::MovePenTo(BPoint where)
+{
+	if (IsFinite(where))
+		fPenLocation = where;
+}
+
+void BView::MovePenTo(float x, float y)
+{
+	MovePenTo(BPoint(x, y));
+}
+
+void BView::MovePenBy(float dx, float dy)
+{
+	MovePenTo(BPoint(fPenLocation.x + dx, fPenLocation.y + dy));
+}
+
+BPoint BView::PenLocation() const
+{
+	return fPenLocation;
+}
+
+// #pragma mark - drawing
+
+namespace {
+
+// Everything a drawing operation needs, or nothing when it may not draw.
+struct DrawTarget {
+	WindowState* state = NULL;
+	const pixman_region32_t* clip = NULL;
+	render::Paint paint;
+
+	bool IsValid() const { return clip != NULL; }
+};
+
+}  // namespace
+
+static DrawTarget PrepareDrawing(BView* view, WindowState* state, const pattern& stipple,
+	rgb_color high, rgb_color low, drawing_mode mode)
+{
+	DrawTarget target;
+	if (state == NULL)
+		return target;
+	const pixman_region32_t& clip = state->DrawingClip(view);
+	if (!pixman_region32_not_empty(&clip))
+		return target;
+	const ViewClipping& clipping = WindowState::ClippingOf(view);
+	target.state = state;
+	target.clip = &clip;
+	target.paint.high = high;
+	target.paint.low = low;
+	target.paint.mode = mode;
+	target.paint.stipple = stipple;
+	target.paint.originX = clipping.originX;
+	target.paint.originY = clipping.originY;
+	return target;
+}
+
+// The window pixels of a rectangle in view coordinates.
+static bool WindowPixels(const ViewClipping& clipping, BRect rect, render::IntRect* pixels)
+{
+	if (!IsFinite(rect))
+		return false;
+	return qb::PixelRect(rect.OffsetByCopy(clipping.origin), pixels);
+}
+
+void BView::FillRect(BRect rect, pattern stipple)
+{
+	if (fWindow == NULL)
+		return;
+	DrawTarget target
+		= PrepareDrawing(this, State(), stipple, fHighColor, fLowColor, fDrawingMode);
+	render::IntRect pixels;
+	if (!target.IsValid() || !WindowPixels(*fClipping, rect, &pixels))
+		return;
+	render::FillRect(target.state->surface, *target.clip, pixels, target.paint);
+	target.state->NoteDrawn(pixels, *target.clip);
+}
+
+void BView::StrokeRect(BRect rect, pattern stipple)
+{
+	if (!rect.IsValid() || !IsFinite(rect))
+		return;
+	// One pixel wide: the four edges, each pixel painted once.
+	FillRect(BRect(rect.left, rect.top, rect.right, rect.top), stipple);
+	if (rect.bottom - rect.top >= 1)
+		FillRect(BRect(rect.left, rect.bottom, rect.right, rect.bottom), stipple);
+	if (rect.bottom - rect.top >= 2) {
+		FillRect(BRect(rect.left, rect.top + 1, rect.left, rect.bottom - 1), stipple);
+		if (rect.right - rect.left >= 1)
+			FillRect(BRect(rect.right, rect.top + 1, rect.right, rect.bottom - 1), stipple);
+	}
+}
+
+void BView::StrokeLine(BPoint end, pattern stipple)
+{
+	StrokeLine(fPenLocation, end, stipple);
+}
+
+void BView::StrokeLine(BPoint start, BPoint end, pattern stipple)
+{
+	if (!IsFinite(start) || !IsFinite(end))
+		return;
+	fPenLocation = end;
+	if (fWindow == NULL)
+		return;
+	DrawTarget target
+		= PrepareDrawing(this, State(), stipple, fHighColor, fLowColor, fDrawingMode);
+	render::IntRect pixels;
+	BRect span(fminf(start.x, end.x), fminf(start.y, end.y), fmaxf(start.x, end.x),
+		fmaxf(start.y, end.y));
+	if (!target.IsValid() || !WindowPixels(*fClipping, span, &pixels))
+		return;
+	BPoint origin = fClipping->origin;
+	render::StrokeLine(target.state->surface, *target.clip, start.x + origin.x,
+		start.y + origin.y, end.x + origin.x, end.y + origin.y, target.paint);
+	target.state->NoteDrawn(pixels, *target.clip);
+}
+
+void BView::FillRegion(BRegion* region, pattern stipple)
+{
+	if (region == NULL || fWindow == NULL)
+		return;
+	DrawTarget target
+		= PrepareDrawing(this, State(), stipple, fHighColor, fLowColor, fDrawingMode);
+	if (!target.IsValid())
+		return;
+	const pixman_region32_t& area = qb::RegionData(*region);
+	if (!pixman_region32_not_empty(&area))
+		return;
+	pixman_region32_t& moved = fClipping->scratch;
+	pixman_region32_copy(&moved, &area);
+	pixman_region32_translate(&moved, fClipping->originX, fClipping->originY);
+	render::FillRegion(target.state->surface, *target.clip, moved, target.paint);
+	const pixman_box32_t* extents = pixman_region32_extents(&moved);
+	target.state->NoteDrawn(
+		render::IntRect{extents->x1, extents->y1, extents->x2 - 1, extents->y2 - 1}, *target.clip);
+}
+
+void BView::InvertRect(BRect rect)
+{
+	if (fWindow == NULL)
+		return;
+	DrawTarget target
+		= PrepareDrawing(this, State(), B_SOLID_HIGH, fHighColor, fLowColor, fDrawingMode);
+	render::IntRect pixels;
+	if (!target.IsValid() || !WindowPixels(*fClipping, rect, &pixels))
+		return;
+	render::Surface& surface = target.state->surface;
+	int32 count;
+	const pixman_box32_t* boxes = pixman_region32_rectangles(
+		const_cast<pixman_region32_t*>(target.clip), &count);
+	for (int32 i = 0; i < count; i++) {
+		int32 left = max_c(boxes[i].x1, pixels.left);
+		int32 right = min_c(boxes[i].x2 - 1, pixels.right);
+		int32 top = max_c(boxes[i].y1, pixels.top);
+		int32 bottom = min_c(boxes[i].y2 - 1, pixels.bottom);
+		for (int32 y = top; y <= bottom; y++) {
+			uint32* row = surface.Pixels() + y * surface.Stride();
+			for (int32 x = left; x <= right; x++)
+				row[x] ^= 0x00ffffff;
+		}
+	}
+	target.state->NoteDrawn(pixels, *target.clip);
+}
+
+void BView::DrawString(const char* string)
+{
+	DrawString(string, INT32_MAX, fPenLocation);
+}
+
+void BView::DrawString(const char* string, BPoint where)
+{
+	DrawString(string, INT32_MAX, where);
+}
+
+void BView::DrawString(const char* string, int32 length)
+{
+	DrawString(string, length, fPenLocation);
+}
+
+void BView::DrawString(const char* string, int32 length, BPoint where)
+{
+	if (string == NULL || length <= 0 || !IsFinite(where))
+		return;
+	length = (int32)strnlen(string, (size_t)length);
+	float advance = 0;
+	DrawTarget target;
+	if (fWindow != NULL)
+		target = PrepareDrawing(this, State(), B_SOLID_HIGH, fHighColor, fLowColor, fDrawingMode);
+	render::FontFace* face = target.IsValid() ? qb::FaceOf(fFont) : NULL;
+	if (face != NULL) {
+		BPoint origin = fClipping->origin;
+		advance = render::DrawString(target.state->surface, *target.clip, face, string, length,
+			where.x + origin.x, where.y + origin.y, target.paint);
+		font_height height;
+		fFont.GetHeight(&height);
+		render::IntRect pixels;
+		BRect box(where.x - 1, where.y - height.ascent - 1, where.x + advance + 1,
+			where.y + height.descent + 1);
+		if (WindowPixels(*fClipping, box, &pixels))
+			target.state->NoteDrawn(pixels, *target.clip);
+	} else {
+		advance = fFont.StringWidth(string, length);
+	}
+	fPenLocation = BPoint(where.x + advance, where.y);
+}
+
+// #pragma mark - clipping
+
+void BView::ConstrainClippingRegion(BRegion* region)
+{
+	if (region != NULL) {
+		fClipping->constraint = *region;
+		fClipping->constrained = true;
+	} else {
+		fClipping->constrained = false;
+	}
+	fClipping->drawStamp = 0;
+}
+
+void BView::GetClippingRegion(BRegion* region) const
+{
+	if (region == NULL)
+		return;
+	region->MakeEmpty();
+	if (fWindow == NULL)
+		return;
+	BView* self = const_cast<BView*>(this);
+	pixman_region32_t& data = qb::RegionData(*region);
+	pixman_region32_copy(&data, &State()->DrawingClip(self));
+	pixman_region32_translate(&data, -fClipping->originX, -fClipping->originY);
+}
+
+// #pragma mark - invalidation
+
+void BView::InvalidateFrame()
+{
+	WindowState* state = State();
+	state->EnsureVisible(this);
+	if (fClipping->area.IsValid())
+		state->InvalidateRect(fClipping->area);
+}
+
+void BView::Invalidate()
+{
+	if (fWindow != NULL)
+		InvalidateFrame();
+}
+
+void BView::Invalidate(BRect rect)
+{
+	if (fWindow == NULL)
+		return;
+	WindowState* state = State();
+	state->EnsureVisible(this);
+	render::IntRect pixels;
+	if (!fClipping->area.IsValid() || !WindowPixels(*fClipping, rect, &pixels))
+		return;
+	const render::IntRect& area = fClipping->area;
+	render::IntRect inside = {max_c(pixels.left, area.left), max_c(pixels.top, area.top),
+		min_c(pixels.right, area.right), min_c(pixels.bottom, area.bottom)};
+	if (inside.IsValid())
+		state->InvalidateRect(inside);
+}
+
+void BView::Invalidate(const BRegion* region)
+{
+	if (fWindow == NULL || region == NULL)
+		return;
+	WindowState* state = State();
+	state->EnsureVisible(this);
+	if (!fClipping->area.IsValid())
+		return;
+	pixman_region32_t& moved = fClipping->scratch;
+	pixman_region32_copy(&moved, &qb::RegionData(*region));
+	pixman_region32_translate(&moved, fClipping->originX, fClipping->originY);
+	const render::IntRect& area = fClipping->area;
+	pixman_region32_intersect_rect(&moved, &moved, area.left, area.top, area.Width(),
+		area.Height());
+	state->InvalidateRegion(moved);
+}
+
+// #pragma mark - pixel copies and scrolling
+
+void BView::CopyBits(BRect source, BRect destination)
+{
+	if (fWindow == NULL || !IsFinite(source) || !IsFinite(destination))
+		return;
+	WindowState* state = State();
+	render::IntRect from;
+	render::IntRect to;
+	state->EnsureVisible(this);
+	if (!WindowPixels(*fClipping, source, &from) || !WindowPixels(*fClipping, destination, &to))
+		return;
+	// The source's size at the destination's left-top; nothing is scaled.
+	state->CopyPixels(*fClipping, from, to.left - from.left, to.top - from.top,
+		state->DrawingClip(this));
+}
+
+void BView::ScrollTo(float x, float y)
+{
+	ScrollTo(BPoint(x, y));
+}
+
+void BView::ScrollBy(float dx, float dy)
+{
+	ScrollTo(BPoint(fScrollOffset.x + dx, fScrollOffset.y + dy));
+}
+
+void BView::ScrollTo(BPoint where)
+{
+	if (!IsFinite(where) || where == fScrollOffset)
+		return;
+	if (fWindow == NULL) {
+		fScrollOffset = where;
+	} else {
+		WindowState* state = State();
+		state->EnsureVisible(this);
+		int32 oldX = fClipping->originX;
+		int32 oldY = fClipping->originY;
+		fScrollOffset = where;
+		state->GeometryChanged();
+		state->EnsureVisible(this);
+		state->ScrollArea(fClipping->area, fClipping->originX - oldX, fClipping->originY - oldY);
+	}
+	if (fVerScroller != NULL)
+		fVerScroller->TargetScrolledTo(where.y);
+	if (fHorScroller != NULL)
+		fHorScroller->TargetScrolledTo(where.x);
+}
+
+void BView::Sync() const
+{
+	if (fWindow != NULL)
+		State()->Sync();
+}
+
+void BView::Flush() const
+{
+	if (fWindow != NULL)
+		State()->Flush();
+}

@@ -1,0 +1,61 @@
+// The update path: erase to the view colour, Draw with the update rectangle,
+// parents before children, UpdateIfNeeded drawing at once.
+#include "WindowTestFixture.h"
+
+#include <Region.h>
+
+using namespace windowtest;
+
+namespace {
+
+class ViewUpdateTest : public HeadlessTest {};
+
+TEST_F(ViewUpdateTest, FirstShowErasesEveryViewToItsColourAndDrawsParentsFirst)
+{
+	std::vector<std::string> order;
+	ProbeView* parent = new ProbeView(BRect(0, 0, 199, 99), "parent");
+	parent->SetViewColor(kBlue);
+	parent->painter = [&](BView*, BRect) { order.push_back("parent"); };
+	ProbeView* child = new ProbeView(BRect(10, 10, 49, 29), "child");
+	child->SetViewColor(kGreen);
+	child->painter = [&](BView*, BRect) { order.push_back("child"); };
+	parent->AddChild(child);
+	BWindow* window = ShowWindow(199, 99, parent);
+
+	EXPECT_EQ(PixelOf(window, 0, 0), Pack(kBlue));
+	EXPECT_EQ(PixelOf(window, 199, 99), Pack(kBlue));
+	EXPECT_EQ(PixelOf(window, 10, 10), Pack(kGreen));
+	EXPECT_EQ(PixelOf(window, 49, 29), Pack(kGreen));
+	EXPECT_EQ(PixelOf(window, 50, 29), Pack(kBlue));
+	ASSERT_EQ(order, (std::vector<std::string>{"parent", "child"}));
+	Locked(window, [&] {
+		EXPECT_EQ(parent->draws.back(), BRect(0, 0, 199, 99));
+		// The child's rectangle is in its own coordinates.
+		EXPECT_EQ(child->draws.back(), BRect(0, 0, 39, 19));
+	});
+}
+
+TEST_F(ViewUpdateTest, InvalidateRectDrawsThatRectangleAndUpdateIfNeededDrawsAtOnce)
+{
+	ProbeView* view = new ProbeView(BRect(0, 0, 199, 99), "view");
+	view->painter = [](BView* self, BRect area) { self->FillRect(area); };
+	BWindow* window = ShowWindow(199, 99, view);
+	Locked(window, [&] {
+		view->draws.clear();
+		view->SetViewColor(kRed);
+		view->SetHighColor(kGreen);
+		view->Invalidate(BRect(20, 30, 59, 39));
+		EXPECT_TRUE(view->draws.empty());
+		window->UpdateIfNeeded();
+		ASSERT_EQ(view->draws.size(), 1u);
+		EXPECT_EQ(view->draws[0], BRect(20, 30, 59, 39));
+		EXPECT_FALSE(window->NeedsUpdate());
+	});
+	EXPECT_EQ(PixelOf(window, 20, 30), Pack(kGreen));
+	EXPECT_EQ(PixelOf(window, 59, 39), Pack(kGreen));
+	// Outside the rectangle the first update's black stays.
+	EXPECT_EQ(PixelOf(window, 60, 39), Pack(kBlack));
+	EXPECT_EQ(PixelOf(window, 19, 30), Pack(kBlack));
+}
+
+}  // namespace
