@@ -68,7 +68,9 @@ BView::BView(BRect frame, const char* name, uint32 resizingMode, uint32 flags)
 	fVerScroller(NULL),
 	fHorScroller(NULL)
 {
-	if (!frame.IsValid() || !IsFinite(frame.LeftTop()) || !IsFinite(frame.RightBottom()))
+	// An inverted frame keeps its left-top and gets no size: controls are built
+	// on (x, y, 0, 0) and sized with ResizeToPreferred.
+	if (!IsFinite(frame.LeftTop()) || !IsFinite(frame.RightBottom()))
 		frame = BRect(0, 0, 0, 0);
 	fFrame = BRect(frame.left, frame.top, frame.left + ClampSize(frame.Width()),
 		frame.top + ClampSize(frame.Height()));
