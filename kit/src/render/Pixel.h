@@ -22,7 +22,8 @@ inline uint32 DivideBy255(uint32 value)
 	return (t + (t >> 8)) >> 8;
 }
 
-// Moves each channel of from towards to by amount / 255.
+// Moves each channel of from towards to by amount / 255. Red and blue are
+// worked on together, 16 bits apart, which is exact: a lane holds at most 255 * 255.
 inline uint32 Lerp(uint32 from, uint32 to, uint32 amount)
 {
 	if (amount == 0)
@@ -30,13 +31,10 @@ inline uint32 Lerp(uint32 from, uint32 to, uint32 amount)
 	if (amount == 255)
 		return to;
 	uint32 inverse = 255 - amount;
-	uint32 result = kOpaque;
-	for (int shift = 0; shift < 24; shift += 8) {
-		uint32 channel = DivideBy255(((from >> shift) & 0xff) * inverse
-			+ ((to >> shift) & 0xff) * amount);
-		result |= channel << shift;
-	}
-	return result;
+	uint32 redBlue = (from & 0x00ff00ffu) * inverse + (to & 0x00ff00ffu) * amount + 0x00800080u;
+	redBlue = ((redBlue + ((redBlue >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+	uint32 green = DivideBy255(((from >> 8) & 0xff) * inverse + ((to >> 8) & 0xff) * amount);
+	return kOpaque | redBlue | green << 8;
 }
 
 }  // namespace render
