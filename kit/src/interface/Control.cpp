@@ -43,8 +43,8 @@ void BControl::WindowActivated(bool active)
 
 void BControl::MakeFocus(bool focused)
 {
-	if (focused == IsFocus())
-		return;
+	// The window may already have moved the focus on when it tells the old
+	// focus, so redraw whatever IsFocus() said before.
 	BView::MakeFocus(focused);
 	Invalidate();
 }
