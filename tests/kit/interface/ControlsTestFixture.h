@@ -1,0 +1,131 @@
+// A headless window with a panel-coloured top view for the control and
+// scrolling tests, and a window that records the messages controls send it.
+#ifndef QB_TESTS_CONTROLS_TEST_FIXTURE_H
+#define QB_TESTS_CONTROLS_TEST_FIXTURE_H
+
+#include <Application.h>
+#include <InterfaceDefs.h>
+#include <KitTesting.h>
+#include <Message.h>
+#include <View.h>
+#include <Window.h>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+// What the tests' controls send.
+const uint32 kTestCommand = 'ctst';
+
+class RecordingWindow : public BWindow {
+public:
+	explicit RecordingWindow(BRect frame)
+		: BWindow(frame, "controls under test", B_TITLED_WINDOW, 0)
+	{
+	}
+
+	void MessageReceived(BMessage* message) override
+	{
+		if (message->what == kTestCommand)
+			received.push_back(*message);
+		else
+			BWindow::MessageReceived(message);
+	}
+
+	// Read and cleared with the window locked.
+	std::vector<BMessage> received;
+};
+
+// Holds a window's lock for a scope, as the window's own thread would.
+class WindowLock {
+public:
+	explicit WindowLock(BWindow* window) : fWindow(window) { fWindow->Lock(); }
+	~WindowLock() { fWindow->Unlock(); }
+
+private:
+	BWindow* fWindow;
+};
+
+class ControlsTest : public ::testing::Test {
+protected:
+	void SetUp() override
+	{
+		fApplication = new BApplication("application/x-vnd.quellbrook-controls-test");
+		qb::testing::UseHeadlessDisplay();
+		fWindow = new RecordingWindow(BRect(100, 100, 399, 249));
+		fTop = new BView(fWindow->Bounds(), "top", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
+		fTop->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
+		fWindow->AddChild(fTop);
+	}
+
+	void TearDown() override
+	{
+		fWindow->Lock();
+		fWindow->Quit();
+		delete fApplication;
+	}
+
+	void ShowAndWait()
+	{
+		fWindow->Show();
+		Idle();
+	}
+
+	void Idle() { ASSERT_TRUE(qb::testing::WaitForIdle(fWindow)); }
+
+	// A point of a view in window coordinates, where input is injected.
+	BPoint InWindow(BView* view, BPoint point)
+	{
+		WindowLock lock(fWindow);
+		return fWindow->ConvertFromScreen(view->ConvertToScreen(point));
+	}
+
+	BPoint CenterInWindow(BView* view)
+	{
+		BRect bounds;
+		{
+			WindowLock lock(fWindow);
+			bounds = view->Bounds();
+		}
+		return InWindow(view, BPoint((bounds.left + bounds.right) / 2,
+			(bounds.top + bounds.bottom) / 2));
+	}
+
+	void Click(BPoint where)
+	{
+		qb::testing::MouseDown(fWindow, where);
+		qb::testing::MouseUp(fWindow, where);
+		Idle();
+	}
+
+	std::vector<BMessage> TakeReceived()
+	{
+		WindowLock lock(fWindow);
+		std::vector<BMessage> received;
+		received.swap(fWindow->received);
+		return received;
+	}
+
+	// Pixels of the view's bounds that have exactly this colour.
+	int32 CountPixels(BView* view, rgb_color color)
+	{
+		BRect area;
+		{
+			WindowLock lock(fWindow);
+			area = fWindow->ConvertFromScreen(view->ConvertToScreen(view->Bounds()));
+		}
+		qb::testing::Snapshot snapshot = qb::testing::Capture(fWindow, area);
+		uint32 wanted = 0xff000000u | (uint32)color.red << 16 | (uint32)color.green << 8
+			| color.blue;
+		int32 count = 0;
+		for (uint32 pixel : snapshot.pixels)
+			count += pixel == wanted;
+		return count;
+	}
+
+	BApplication* fApplication = nullptr;
+	RecordingWindow* fWindow = nullptr;
+	BView* fTop = nullptr;
+};
+
+#endif
