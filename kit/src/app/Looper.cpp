@@ -151,6 +151,7 @@ thread_id BLooper::Run()
 	std::shared_ptr<qb::LooperPort> port = fPort;
 	BLooper* looper = this;
 	port->StartThread(port, [looper, port]() { RunThread(looper, port); });
+	qb::SetLooperThread(port->Thread(), this);
 	// The lock taken at construction.
 	if (port->IsLockedByCaller())
 		port->Unlock();
@@ -160,7 +161,6 @@ thread_id BLooper::Run()
 void BLooper::RunThread(BLooper* looper, std::shared_ptr<qb::LooperPort> port)
 {
 	thread_id self = find_thread(NULL);
-	qb::SetLooperThread(self, looper);
 	bool deleteLooper = looper->RunLoop();
 	if (deleteLooper) {
 		port->DetachThread();
