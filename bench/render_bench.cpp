@@ -10,6 +10,7 @@
 
 #include <stdio.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <map>
 #include <string>
@@ -115,6 +116,13 @@ BENCHMARK(BM_DrawString)->Unit(benchmark::kMicrosecond);
 // Shows the usual table and keeps each benchmark's real time per iteration, in microseconds.
 class RecordingReporter : public benchmark::ConsoleReporter {
 public:
+	// Colours only on a terminal, so the figures that follow start their lines cleanly.
+	RecordingReporter()
+		:
+		ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular)
+	{
+	}
+
 	void ReportRuns(const std::vector<Run>& runs) override
 	{
 		for (const Run& run : runs) {
