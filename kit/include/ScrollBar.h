@@ -75,6 +75,8 @@ private:
 	// without scrolling the target again.
 	void TargetScrolledTo(float value);
 
+	// The target's link to its bar on the given axis.
+	static BScrollBar*& LinkOf(BView* target, orientation direction);
 	Layout ComputeLayout() const;
 	float AxisCoordinate(BPoint point) const;
 	BRect ArrowFrame(const Layout& layout, bool decrement) const;

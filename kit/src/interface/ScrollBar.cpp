@@ -421,22 +421,27 @@ void BScrollBar::GetSteps(float* smallStep, float* largeStep) const
 		*largeStep = fLargeStep;
 }
 
+BScrollBar*& BScrollBar::LinkOf(BView* target, orientation direction)
+{
+	return direction == B_VERTICAL ? target->fVerScroller : target->fHorScroller;
+}
+
 void BScrollBar::SetTarget(BView* target)
 {
 	if (fTarget != NULL) {
-		BScrollBar*& link = fOrientation == B_VERTICAL ? fTarget->fVerScroller
-			: fTarget->fHorScroller;
+		BScrollBar*& link = LinkOf(fTarget, fOrientation);
 		if (link == this)
 			link = NULL;
 	}
 	fTarget = target;
 	fTargetName.clear();
-	if (fTarget != NULL) {
-		if (fOrientation == B_VERTICAL)
-			fTarget->fVerScroller = this;
-		else
-			fTarget->fHorScroller = this;
-	}
+	if (fTarget == NULL)
+		return;
+	// A view has one bar per axis; the bar it had lets go of it.
+	BScrollBar*& link = LinkOf(fTarget, fOrientation);
+	if (link != NULL && link != this)
+		link->fTarget = NULL;
+	link = this;
 }
 
 void BScrollBar::SetTarget(const char* targetName)

@@ -304,7 +304,7 @@ TEST_F(ScrollBarTest, RetargetingAndDeletingUnlinkTheBar)
 	EXPECT_EQ(fHorizontal->Value(), 50);
 }
 
-TEST_F(ScrollBarTest, TargetNamedBeforeAttachingIsFoundInTheWindow)
+TEST_F(ScrollBarTest, TargetNamedBeforeAttachingIsFoundAndTakesOverTheAxis)
 {
 	BScrollBar* bar = new BScrollBar(BRect(0, 0, 14, 99), "named", NULL, 0, 100, B_VERTICAL);
 	bar->SetTarget("content");
@@ -314,6 +314,11 @@ TEST_F(ScrollBarTest, TargetNamedBeforeAttachingIsFoundInTheWindow)
 	EXPECT_EQ(bar->Target(), fContent);
 	bar->SetValue(20);
 	EXPECT_EQ(fContent->Bounds().top, 20);
+	// A view has one bar per axis: the one it had lets go of it.
+	EXPECT_EQ(fVertical->Target(), nullptr);
+	fContent->ScrollTo(BPoint(0, 30));
+	EXPECT_EQ(bar->Value(), 30);
+	EXPECT_EQ(fVertical->Value(), 0);
 }
 
 }  // namespace
