@@ -1,0 +1,253 @@
+#include <MessageRunner.h>
+
+#include <Looper.h>
+#include <Message.h>
+#include <Messenger.h>
+
+#include "AppTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <atomic>
+
+using namespace apptest;
+
+namespace {
+
+const uint32 kTick = 'tick';
+
+class MessageRunnerTest : public ::testing::Test {
+protected:
+	void SetUp() override
+	{
+		looper = new RecordingLooper(&journal);
+		looper->Run();
+		target = BMessenger(looper);
+	}
+
+	void TearDown() override { QuitLooper(looper); }
+
+	Journal journal;
+	RecordingLooper* looper = NULL;
+	BMessenger target;
+};
+
+// A handler slow enough that a fast runner's copies pile up in its queue.
+class SlowCounter : public BLooper {
+public:
+	SlowCounter() : BLooper("slow counter") {}
+	void MessageReceived(BMessage* message) override
+	{
+		if (message->what == kTick) {
+			received++;
+			snooze(300);
+		} else {
+			synced++;
+		}
+	}
+
+	// Waits until everything queued before the call has been dispatched.
+	bool Sync()
+	{
+		int before = synced;
+		return PostMessage('sync') == B_OK && WaitFor([&]() { return synced > before; });
+	}
+
+	std::atomic<int> received{0};
+	std::atomic<int> synced{0};
+};
+
+int CountThreads()
+{
+	int count = 0;
+	DIR* tasks = opendir("/proc/self/task");
+	if (tasks == NULL)
+		return -1;
+	while (struct dirent* entry = readdir(tasks))
+		count += entry->d_name[0] != '.';
+	closedir(tasks);
+	return count;
+}
+
+}
+
+TEST_F(MessageRunnerTest, DeliversItsCountOfCopiesThenStops)
+{
+	BMessage tick(kTick);
+	tick.AddString("text", "runner's own copy");
+	BMessageRunner runner(target, &tick, 2000, 3);
+	ASSERT_EQ(runner.InitCheck(), B_OK);
+	// The runner keeps its own copy of the message.
+	tick.ReplaceString("text", "changed after");
+
+	ASSERT_TRUE(WaitFor([&]() { return journal.Count(kTick) == 3; }));
+	// Many intervals more: no fourth copy.
+	snooze(30000);
+	ASSERT_TRUE(Drain(looper, &journal));
+	EXPECT_EQ(journal.Count(kTick), 3u);
+	for (const BMessage& message : journal.Messages()) {
+		const char* text = NULL;
+		if (message.what == kTick && message.FindString("text", &text) == B_OK) {
+			EXPECT_STREQ(text, "runner's own copy");
+		}
+	}
+	bigtime_t interval = 0;
+	int32 count = -5;
+	ASSERT_EQ(runner.GetInfo(&interval, &count), B_OK);
+	EXPECT_EQ(interval, 2000);
+	EXPECT_EQ(count, 0);
+}
+
+TEST_F(MessageRunnerTest, AnUnlimitedRunnerKeepsGoingUntilDeleted)
+{
+	BMessageRunner* runner = new BMessageRunner(target, BMessage(kTick), 1000, -1);
+	ASSERT_EQ(runner->InitCheck(), B_OK);
+	ASSERT_TRUE(WaitFor([&]() { return journal.Count(kTick) >= 25; }));
+	delete runner;
+	ASSERT_TRUE(Drain(looper, &journal));
+	size_t afterDelete = journal.Count(kTick);
+	snooze(20000);
+	ASSERT_TRUE(Drain(looper, &journal));
+	EXPECT_EQ(journal.Count(kTick), afterDelete);
+}
+
+TEST(MessageRunner, NoCopyIsDispatchedOnceTheDestructorReturnsEvenUnderLoad)
+{
+	SlowCounter* counter = new SlowCounter;
+	counter->Run();
+	for (int round = 0; round < 10; round++) {
+		SCOPED_TRACE(round);
+		// Copies come faster than the counter takes them, so some are still
+		// queued when the runner goes.
+		BMessageRunner* runner = new BMessageRunner(BMessenger(counter), BMessage(kTick), 100);
+		int start = counter->received;
+		ASSERT_TRUE(WaitFor([&]() { return counter->received >= start + 20; }));
+		delete runner;
+		int atDelete = counter->received;
+		// The copies still queued are dropped, not dispatched.
+		ASSERT_TRUE(counter->Sync());
+		EXPECT_EQ(counter->received, atDelete);
+	}
+	QuitLooper(counter);
+}
+
+TEST(MessageRunner, ARunnerDeletedByItsOwnTargetStopsWithoutDeadlock)
+{
+	class SelfStopping : public BLooper {
+	public:
+		SelfStopping() : BLooper("self stopping") {}
+		void MessageReceived(BMessage* message) override
+		{
+			if (message->what != kTick)
+				return;
+			if (++received == 3) {
+				delete runner;
+				runner = NULL;
+				stopped = true;
+			}
+		}
+		BMessageRunner* runner = NULL;
+		std::atomic<int> received{0};
+		std::atomic<bool> stopped{false};
+	};
+	SelfStopping* looper = new SelfStopping;
+	ASSERT_TRUE(looper->Lock());
+	looper->Run();
+	looper->runner = new BMessageRunner(BMessenger(looper), BMessage(kTick), 200);
+	looper->Unlock();
+
+	ASSERT_TRUE(WaitFor([&]() { return looper->stopped.load(); }));
+	snooze(20000);
+	EXPECT_EQ(looper->received, 3);
+	QuitLooper(looper);
+}
+
+TEST_F(MessageRunnerTest, BadArgumentsAreReportedAndNothingIsSent)
+{
+	BMessage tick(kTick);
+	struct Case {
+		const char* what;
+		BMessenger target;
+		const BMessage* message;
+		bigtime_t interval;
+		int32 count;
+	} const cases[] = {
+		{"zero interval", target, &tick, 0, -1},
+		{"negative interval", target, &tick, -5, -1},
+		{"zero count", target, &tick, 1000, 0},
+		{"no message", target, NULL, 1000, -1},
+		{"invalid target", BMessenger(), &tick, 1000, -1},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.what);
+		BMessageRunner runner(c.target, c.message, c.interval, c.count);
+		EXPECT_EQ(runner.InitCheck(), B_BAD_VALUE);
+		EXPECT_EQ(runner.SetInterval(1000), B_BAD_VALUE);
+		EXPECT_EQ(runner.SetCount(5), B_BAD_VALUE);
+		bigtime_t interval = 77;
+		EXPECT_EQ(runner.GetInfo(&interval, NULL), B_BAD_VALUE);
+		EXPECT_EQ(interval, 77);
+	}
+	snooze(10000);
+	ASSERT_TRUE(Drain(looper, &journal));
+	EXPECT_EQ(journal.Count(kTick), 0u);
+}
+
+TEST_F(MessageRunnerTest, SetCountAndSetIntervalChangeTheSchedule)
+{
+	BMessageRunner runner(target, BMessage(kTick), 500);
+	ASSERT_TRUE(WaitFor([&]() { return journal.Count(kTick) >= 2; }));
+
+	ASSERT_TRUE(looper->Lock());
+	ASSERT_EQ(runner.SetCount(2), B_OK);
+	size_t atSetCount = journal.Count(kTick);
+	looper->Unlock();
+	ASSERT_TRUE(WaitFor([&]() { return journal.Count(kTick) >= atSetCount + 2; }));
+	snooze(10000);
+	ASSERT_TRUE(Drain(looper, &journal));
+	EXPECT_EQ(journal.Count(kTick), atSetCount + 2);
+
+	EXPECT_EQ(runner.SetInterval(0), B_BAD_VALUE);
+	ASSERT_EQ(runner.SetInterval(700), B_OK);
+	ASSERT_EQ(runner.SetCount(-1), B_OK);
+	bigtime_t interval = 0;
+	int32 count = 0;
+	ASSERT_EQ(runner.GetInfo(&interval, &count), B_OK);
+	EXPECT_EQ(interval, 700);
+	EXPECT_EQ(count, -1);
+	size_t resumedFrom = journal.Count(kTick);
+	ASSERT_TRUE(WaitFor([&]() { return journal.Count(kTick) >= resumedFrom + 3; }));
+}
+
+TEST(MessageRunner, ATargetThatGoesAwayIsSafe)
+{
+	Journal journal;
+	RecordingLooper* looper = new RecordingLooper(&journal);
+	looper->Run();
+	BMessageRunner runner(BMessenger(looper), BMessage(kTick), 500);
+	ASSERT_TRUE(WaitFor([&]() { return journal.Count(kTick) >= 2; }));
+	QuitLooper(looper);
+	// Copies for a looper that is gone are refused, not delivered.
+	snooze(10000);
+	EXPECT_EQ(runner.InitCheck(), B_OK);
+}
+
+TEST(MessageRunner, OneTimerThreadServesEveryRunner)
+{
+	Journal journal;
+	RecordingLooper* looper = new RecordingLooper(&journal);
+	looper->Run();
+	int before = CountThreads();
+	ASSERT_GT(before, 0);
+	std::vector<BMessageRunner*> runners;
+	for (int i = 0; i < 50; i++)
+		runners.push_back(new BMessageRunner(BMessenger(looper), BMessage(kTick), 1000 + i));
+	ASSERT_TRUE(WaitFor([&]() { return journal.Count(kTick) >= 200; }));
+	// The first runner may have started the timer thread; nothing more.
+	EXPECT_LE(CountThreads(), before + 1);
+	for (BMessageRunner* runner : runners)
+		delete runner;
+	QuitLooper(looper);
+}
