@@ -275,6 +275,29 @@ TEST_F(ScrollBarTest, EmptyRangeIgnoresTheMouse)
 	EXPECT_EQ(ValueOf(fVertical), 0);
 }
 
+TEST_F(ScrollBarTest, DegenerateSizesDrawAndStillScroll)
+{
+	const BPoint sizes[] = {BPoint(0, 0), BPoint(14, 1), BPoint(14, 20), BPoint(3, 40),
+		BPoint(14, 100000)};
+	for (BPoint size : sizes) {
+		SCOPED_TRACE(testing::Message() << size.x << " x " << size.y);
+		{
+			WindowLock lock(fWindow);
+			fVertical->ResizeTo(size.x, size.y);
+			fVertical->SetProportion(0.5f);
+		}
+		Idle();
+		// Clicks anywhere on what is left of the bar must stay within the range.
+		Click(InWindow(fVertical, BPoint(size.x / 2, size.y / 2)));
+		Click(InWindow(fVertical, BPoint(0, 0)));
+		float value = ValueOf(fVertical);
+		EXPECT_GE(value, 0);
+		EXPECT_LE(value, 500);
+		SetValue(fVertical, 77);
+		EXPECT_EQ(ContentScroll().y, 77);
+	}
+}
+
 TEST_F(ScrollBarTest, RetargetingAndDeletingUnlinkTheBar)
 {
 	BView* other = new BView(BRect(0, 0, 49, 49), "other", B_FOLLOW_NONE, 0);

@@ -265,4 +265,18 @@ TEST_F(ScrollViewTest, SetBorderRefitsTheInsideAndKeepsTheFrame)
 	ExpectFrame(scrollView->ScrollBar(B_HORIZONTAL), BRect(0, 104, 203, 117), "horizontal bar");
 }
 
+TEST_F(ScrollViewTest, WithoutATargetItStillDrawsItsBars)
+{
+	BScrollView* scrollView = new BScrollView("empty", NULL, B_FOLLOW_NONE, 0, true, true);
+	{
+		WindowLock lock(fWindow);
+		fTop->AddChild(scrollView);
+		EXPECT_EQ(scrollView->Target(), nullptr);
+		EXPECT_EQ(scrollView->ScrollBar(B_VERTICAL)->Target(), nullptr);
+		scrollView->ScrollBar(B_VERTICAL)->SetValue(40);
+		EXPECT_EQ(scrollView->ScrollBar(B_VERTICAL)->Value(), 40);
+	}
+	ShowAndWait();
+}
+
 }  // namespace
