@@ -460,6 +460,10 @@ void SdlDisplay::Initialize()
 	SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
 	// A click that activates a window is a click too.
 	SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+	// Only drivers that show something: without them SDL would fall back to
+	// an offscreen one, and the program would run on with no window. The
+	// SDL_VIDEODRIVER variable still wins.
+	SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
 	if (SDL_Init(SDL_INIT_VIDEO) != 0) {
 		fprintf(stderr, "no display available: set DISPLAY, or QB_DISPLAY=headless for a headless run\n");
 		exit(1);
