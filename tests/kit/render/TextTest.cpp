@@ -225,6 +225,19 @@ TEST(TextTest, ThreadsDrawingAtOnceGetTheSameGlyphs)
 	for (std::thread& thread : threads)
 		thread.join();
 
+	// A font's face is looked up on first use, here by every thread at once.
+	BFont font;
+	font.SetSize(14.5f);
+	std::vector<float> widths(kThreads);
+	threads.clear();
+	for (int i = 0; i < kThreads; i++)
+		threads.emplace_back([&, i] { widths[i] = font.StringWidth(text.c_str()); });
+	for (std::thread& thread : threads)
+		thread.join();
+	for (int i = 0; i < kThreads; i++)
+		EXPECT_EQ(qb::render::StringWidth(qb::FaceOf(font), text.c_str(), int32(text.size())),
+			widths[i]);
+
 	Surface reference(500, 24);
 	Clip all = Everything();
 	for (int round = 0; round < 20; round++)
