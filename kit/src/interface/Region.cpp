@@ -5,7 +5,6 @@
 #include <math.h>
 #include <stdio.h>
 
-#include <new>
 
 namespace qb {
 
