@@ -85,6 +85,8 @@ void WindowState::DispatchMouse(BMessage* message)
 
 	switch (message->what) {
 		case B_MOUSE_DOWN:
+			// A press says where the pointer is, moved there or not.
+			pointerView = receivers[kUnderPointer];
 			deliver(kUnderPointer, 0);
 			for (size_t i = kFirstListener; i < receivers.size(); i++) {
 				if (receivers[i] != receivers[kUnderPointer])
