@@ -200,14 +200,20 @@ TEST_F(MessageRunnerTest, SetCountAndSetIntervalChangeTheSchedule)
 	BMessageRunner runner(target, BMessage(kTick), 500);
 	ASSERT_TRUE(WaitFor([&]() { return journal.Count(kTick) >= 2; }));
 
-	ASSERT_TRUE(looper->Lock());
-	ASSERT_EQ(runner.SetCount(2), B_OK);
-	size_t atSetCount = journal.Count(kTick);
-	looper->Unlock();
-	ASSERT_TRUE(WaitFor([&]() { return journal.Count(kTick) >= atSetCount + 2; }));
+	// A count of 0 stops it at once; what it sent before still arrives.
+	ASSERT_EQ(runner.SetCount(0), B_OK);
+	ASSERT_TRUE(Drain(looper, &journal));
+	size_t stoppedAt = journal.Count(kTick);
 	snooze(10000);
 	ASSERT_TRUE(Drain(looper, &journal));
-	EXPECT_EQ(journal.Count(kTick), atSetCount + 2);
+	EXPECT_EQ(journal.Count(kTick), stoppedAt);
+
+	// A new count sends exactly that many more.
+	ASSERT_EQ(runner.SetCount(2), B_OK);
+	ASSERT_TRUE(WaitFor([&]() { return journal.Count(kTick) >= stoppedAt + 2; }));
+	snooze(10000);
+	ASSERT_TRUE(Drain(looper, &journal));
+	EXPECT_EQ(journal.Count(kTick), stoppedAt + 2);
 
 	EXPECT_EQ(runner.SetInterval(0), B_BAD_VALUE);
 	ASSERT_EQ(runner.SetInterval(700), B_OK);

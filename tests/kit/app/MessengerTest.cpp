@@ -75,8 +75,9 @@ TEST(Messenger, ReachesAHandlerThroughItsLooper)
 	// The messenger sent a copy: the original is the caller's to change.
 	message.ReplaceString("text", "changed");
 	ASSERT_TRUE(WaitFor([&]() { return handlerJournal.Count() == 1; }));
+	BMessage received = handlerJournal.Messages()[0];
 	const char* text = NULL;
-	ASSERT_EQ(handlerJournal.Messages()[0].FindString("text", &text), B_OK);
+	ASSERT_EQ(received.FindString("text", &text), B_OK);
 	EXPECT_STREQ(text, "hi");
 	EXPECT_EQ(handlerJournal.Threads()[0], looper->Thread());
 	EXPECT_EQ(messenger.SendMessage((BMessage*)NULL), B_BAD_VALUE);
