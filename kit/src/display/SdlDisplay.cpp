@@ -460,6 +460,8 @@ void SdlDisplay::Initialize()
 	SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
 	// A click that activates a window is a click too.
 	SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+	// A list of items is no film: the screen saver may run.
+	SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
 	// Only drivers that show something: without them SDL would fall back to
 	// an offscreen one, and the program would run on with no window. The
 	// SDL_VIDEODRIVER variable still wins.

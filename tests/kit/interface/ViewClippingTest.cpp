@@ -79,7 +79,7 @@ TEST_F(ViewClippingTest, ChildrenAreCutOutOfTheParentUnlessItDrawsOnThem)
 		});
 		EXPECT_EQ(PixelOf(window, 15, 15), test.childPixel);
 		EXPECT_EQ(PixelOf(window, 5, 5), Pack(kRed));
-		Locked(window, [&] { window->Quit(); });
+		QuitWindow(window);
 	}
 }
 

@@ -122,7 +122,7 @@ TEST_F(ViewCopyTest, OverlappingCopiesMoveEveryPixelIntact)
 			}
 		}
 		EXPECT_EQ(wrong, 0);
-		Locked(window, [&] { window->Quit(); });
+		QuitWindow(window);
 	}
 }
 
@@ -220,7 +220,7 @@ TEST_F(ViewCopyTest, ScrollToMovesThePixelsAndDrawsOnlyWhatCameIntoSight)
 		qb::testing::Snapshot scrolled = qb::testing::Capture(window);
 		qb::testing::Snapshot fresh = Repainted(window, view);
 		EXPECT_TRUE(scrolled.pixels == fresh.pixels);
-		Locked(window, [&] { window->Quit(); });
+		QuitWindow(window);
 	}
 }
 

@@ -80,6 +80,13 @@ protected:
 		return Pack(qb::testing::PixelAt(window, x, y));
 	}
 
+	// Closes the window from the test's thread; it is gone afterwards.
+	static void QuitWindow(BWindow* window)
+	{
+		ASSERT_TRUE(window->Lock());
+		window->Quit();
+	}
+
 	// Runs fn with the window locked, as its own thread would.
 	template <typename Fn>
 	static void Locked(BWindow* window, Fn fn)
