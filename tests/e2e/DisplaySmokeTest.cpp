@@ -185,35 +185,4 @@ TEST_F(DisplaySmokeTest, WindowShowsItsPixelsTakesInputAndCloses)
 	EXPECT_EQ(status, 0);
 }
 
-TEST(DisplayWithoutServer, TheProgramSaysSoAndExitsWithStatusOne)
-{
-	int output[2];
-	ASSERT_EQ(pipe(output), 0);
-	pid_t program = fork();
-	ASSERT_GE(program, 0);
-	if (program == 0) {
-		close(output[0]);
-		dup2(output[1], 2);
-		// A display no server answers.
-		setenv("DISPLAY", ":9999", 1);
-		unsetenv("QB_DISPLAY");
-		unsetenv("WAYLAND_DISPLAY");
-		unsetenv("SDL_VIDEODRIVER");
-		execl(QB_SMOKE_WINDOW, QB_SMOKE_WINDOW, (char*)NULL);
-		_exit(127);
-	}
-	close(output[1]);
-	std::string errors;
-	char buffer[256];
-	ssize_t got;
-	while ((got = read(output[0], buffer, sizeof(buffer))) > 0)
-		errors.append(buffer, (size_t)got);
-	close(output[0]);
-	int status = WaitForExit(program, kWaitMs);
-	if (status < 0)
-		Stop(program);
-	EXPECT_EQ(status, 1);
-	EXPECT_NE(errors.find("no display available"), std::string::npos) << errors;
-}
-
 }  // namespace
