@@ -71,6 +71,7 @@ private:
 	bool fVisibilityChanged;
 	bool fActivateRequested;
 	bool fClosed;
+	bool fFailed;  // no native window could be made
 	std::vector<uint32> fFront;
 	int32 fFrontWidth;
 	int32 fFrontHeight;
@@ -228,6 +229,7 @@ SdlWindow::SdlWindow(SdlDisplay* display, const std::shared_ptr<WindowLink>& lin
 	fVisibilityChanged(false),
 	fActivateRequested(false),
 	fClosed(false),
+	fFailed(false),
 	fFrontWidth(0),
 	fFrontHeight(0),
 	fRepaint(false),
@@ -338,12 +340,20 @@ void SdlWindow::Close()
 
 void SdlWindow::Service()
 {
+	if (fFailed) {
+		// Nothing will be shown; Sync must not wait for it.
+		fPending.Clear();
+		fPresentedSerial = fHandedSerial;
+		fPresented.notify_all();
+		return;
+	}
 	if (fWindow == NULL) {
 		uint32 flags = SDL_WINDOW_HIDDEN | (fResizable ? SDL_WINDOW_RESIZABLE : 0);
 		fWindow = SDL_CreateWindow(fTitle.c_str(), (int)fFrame.left, (int)fFrame.top,
 			(int)fFrame.Width() + 1, (int)fFrame.Height() + 1, flags);
 		if (fWindow == NULL) {
 			fprintf(stderr, "cannot open a window: %s\n", SDL_GetError());
+			fFailed = true;
 			return;
 		}
 		fRenderer = SDL_CreateRenderer(fWindow, -1, 0);
@@ -381,15 +391,21 @@ void SdlWindow::Service()
 
 void SdlWindow::Upload()
 {
-	if (fRenderer == NULL || fFrontWidth == 0)
-		return;
 	if (fTexture == NULL || fTextureWidth != fFrontWidth || fTextureHeight != fFrontHeight) {
 		if (fTexture != NULL)
 			SDL_DestroyTexture(fTexture);
-		fTexture = SDL_CreateTexture(fRenderer, SDL_PIXELFORMAT_ARGB8888,
-			SDL_TEXTUREACCESS_STREAMING, fFrontWidth, fFrontHeight);
-		if (fTexture == NULL)
+		fTexture = NULL;
+		if (fRenderer != NULL && fFrontWidth > 0) {
+			fTexture = SDL_CreateTexture(fRenderer, SDL_PIXELFORMAT_ARGB8888,
+				SDL_TEXTUREACCESS_STREAMING, fFrontWidth, fFrontHeight);
+		}
+		if (fTexture == NULL) {
+			// Nothing can be shown; Sync must not wait for it.
+			fPending.Clear();
+			fPresentedSerial = fHandedSerial;
+			fPresented.notify_all();
 			return;
+		}
 		fTextureWidth = fFrontWidth;
 		fTextureHeight = fFrontHeight;
 		fPending.Clear();
