@@ -26,13 +26,13 @@ enum {
 
 void WindowState::DispatchMouse(BMessage* message)
 {
+	// Counted for every move taken from the queue, even one dropped below.
+	bool newerMoveQueued = message->what == B_MOUSE_MOVED && link->NewerMoveQueued();
 	BPoint where;
 	if (message->FindPoint("where", &where) != B_OK || !isfinite(where.x) || !isfinite(where.y))
 		return;
 	int32 held = 0;
 	message->FindInt32("buttons", &held);
-
-	bool newerMoveQueued = message->what == B_MOUSE_MOVED && link->NewerMoveQueued();
 
 	// Hooks may remove views; ForgetView clears them from this list.
 	receivers.clear();
