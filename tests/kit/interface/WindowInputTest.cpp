@@ -6,6 +6,8 @@
 #include <Message.h>
 #include <ScrollBar.h>
 
+#include <math.h>
+
 using namespace windowtest;
 
 namespace {
@@ -321,6 +323,26 @@ TEST_F(WindowInputTest, TheWheelGoesToTheViewUnderThePointerAndScrollsItsBar)
 		EXPECT_GT(bar->Value(), 0);
 		EXPECT_EQ(fRight->Bounds().top, bar->Value());
 	});
+}
+
+TEST_F(WindowInputTest, PointerEventsAtUnusablePositionsReachNoView)
+{
+	const float nan = NAN;
+	const float inf = INFINITY;
+	for (BPoint where : {BPoint(nan, 10), BPoint(10, nan), BPoint(inf, 10), BPoint(-inf, -inf),
+			 BPoint(1e20f, 1e20f), BPoint(-5, -5)}) {
+		qb::testing::MouseMove(fWindow, where);
+		qb::testing::MouseDown(fWindow, where);
+		qb::testing::MouseUp(fWindow, where);
+		qb::testing::Wheel(fWindow, where, 1);
+	}
+	Idle();
+	EXPECT_TRUE(Take(fLeft).empty());
+	EXPECT_TRUE(Take(fRight).empty());
+	// And the window still routes a good one.
+	qb::testing::MouseDown(fWindow, BPoint(5, 5));
+	Idle();
+	EXPECT_EQ(Take(fLeft), (std::vector<std::string>{"down 0"}));
 }
 
 TEST_F(WindowInputTest, GetMouseReportsThePointerInViewCoordinates)
