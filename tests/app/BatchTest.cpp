@@ -153,6 +153,43 @@ INSTANTIATE_TEST_SUITE_P(Paths, BatchPathTest,
 			34, 5}),
 	[](const ::testing::TestParamInfo<BatchCase>& info) { return info.param.name; });
 
+// An update still pending when a batch closes: on the shift path it is drawn
+// first, with the old items, so the copy moves current pixels; when the new
+// rows fill the view it is drawn once, with the new items.
+TEST_F(ListBatchTest, APendingUpdateIsDrawnBeforeTheCopyOnly)
+{
+	const int32 h = Inspect::RowHeight(RecordingList(BRect(0, 0, 1, 1), "probe", 2, 0, 0));
+	const struct {
+		float viewHeight;
+		size_t updates;
+	} cases[] = {{float(5 * h + 1), 2}, {float(5 * h), 1}};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(::testing::Message() << "view height " << c.viewHeight);
+		BatchWindow view(35, 400, c.viewHeight);
+		view.window->Lock();
+		AddBatch(view, 10);
+		view.window->UpdateIfNeeded();
+		const BRect pending(0, float(2 * h), 400, float(4 * h));
+		view.list->Invalidate(pending);
+		view.list->updates.clear();
+		fLog.draws.clear();
+		const int oldest = fNextId;
+
+		AddBatch(view, 5);
+
+		ASSERT_EQ(c.updates, view.list->updates.size());
+		ASSERT_FALSE(fLog.draws.empty());
+		if (c.updates == 2) {
+			EXPECT_EQ(pending, view.list->updates[0]);
+			EXPECT_LT(fLog.draws.front().id, oldest) << "drawn before the items entered";
+		} else {
+			EXPECT_EQ(fNextId - 1, fLog.draws.front().id) << "drawn after the items entered";
+		}
+		view.window->Unlock();
+		ExpectRowsInPlace(view);
+	}
+}
+
 TEST_F(ListBatchTest, TheWorkedExamplesWithRowsOf16)
 {
 	struct Example {

@@ -203,6 +203,22 @@ TEST_F(ListMouseTest, OneRunnerServesTheWholeTimeOutside)
 	EXPECT_LE(selected, SelectedOffset()) << "the selection stays where the ticks left it";
 }
 
+TEST_F(ListMouseTest, MovesOutsideKeepTheRunnerTicking)
+{
+	// A runner made anew on every move would never reach its first tick.
+	Fill(30);
+	Press(Row(2));
+	const bigtime_t deadline = system_time() + 10000000;
+	bool moved = false;
+	for (int i = 0; !moved && system_time() < deadline; i++) {
+		Move(Below(float(4 + i % 8)));
+		moved = SelectedOffset() > 2;
+		snooze(5000);
+	}
+	EXPECT_TRUE(moved);
+	Release(Row(2));
+}
+
 TEST_F(ListMouseTest, HoldingAboveTheViewMovesTheSelectionToTheTopRow)
 {
 	Fill(30);

@@ -53,12 +53,15 @@ TEST_P(ScreenEquivalenceTest, BatchesLeaveTheScreenAsARepaintWouldPaintIt)
 	for (int step = 0; step < 60; step++) {
 		view.window->Lock();
 		const uint32 choice = random() % 10;
+		float min;
+		float max;
+		bar->GetRange(&min, &max);
 		if (choice < 2) {
-			float min;
-			float max;
-			bar->GetRange(&min, &max);
 			bar->SetValue(float(random() % (uint32(max) + 1)));
-		} else if (choice < 4 && Inspect::Count(*list) > 0) {
+		} else if (choice < 4) {
+			// A short scroll leaves most pixels in place and a strip to redraw.
+			bar->SetValue(bar->Value() + float(int32(random() % 81) - 40));
+		} else if (choice < 6 && Inspect::Count(*list) > 0) {
 			list->Select(int32(random() % uint32(Inspect::Count(*list))));
 		}
 		// Mostly the demonstration's batches of 1 and 5, now and then more than fit.
