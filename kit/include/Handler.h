@@ -21,6 +21,7 @@ public:
 	BLooper* Looper() const { return fLooper; }
 
 	void SetName(const char* name);
+	// NULL for a handler without a name.
 	const char* Name() const;
 
 	virtual void SetNextHandler(BHandler* handler);

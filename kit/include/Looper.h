@@ -78,8 +78,6 @@ public:
 
 private:
 	friend class BApplication;
-	friend class BHandler;
-	friend class BMessenger;
 	friend struct qb::LooperAccess;
 
 	BLooper(const BLooper&);

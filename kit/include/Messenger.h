@@ -52,11 +52,7 @@ public:
 		bigtime_t timeout = B_INFINITE_TIMEOUT) const;
 
 private:
-	friend class BLooper;
-	friend class BMessage;
 	friend class qb::RunnerService;
-
-	BMessenger(std::shared_ptr<qb::LooperPort> port, int32 handlerToken);
 
 	// Takes ownership of message.
 	status_t Deliver(BMessage* message) const;

@@ -32,12 +32,6 @@ BMessenger::BMessenger(const BHandler* handler, const BLooper* looper, status_t*
 		*result = status;
 }
 
-BMessenger::BMessenger(std::shared_ptr<qb::LooperPort> port, int32 handlerToken)
-	: fPort(std::move(port)),
-	  fHandlerToken(handlerToken)
-{
-}
-
 BMessenger::BMessenger(const BMessenger& other) = default;
 
 BMessenger::~BMessenger() = default;
