@@ -11,9 +11,22 @@
 
 namespace qb {
 
+namespace {
+
+// Windows come and go while the tree is walked; a request on one already
+// gone fails and the caller sees the failure, instead of Xlib's default
+// handler ending the process.
+int IgnoreErrors(Display*, XErrorEvent*)
+{
+	return 0;
+}
+
+}  // namespace
+
 XDriver::XDriver(const char* displayName)
 	: fDisplay(XOpenDisplay(displayName))
 {
+	XSetErrorHandler(IgnoreErrors);
 }
 
 XDriver::~XDriver()
@@ -125,6 +138,17 @@ void XDriver::Click(Window window, int x, int y, int button)
 	Press(button);
 	usleep(20 * 1000);
 	Release(button);
+}
+
+void XDriver::Wheel(Window window, int x, int y, int notches)
+{
+	MoveTo(window, x, y);
+	const int button = notches > 0 ? 5 : 4;
+	for (int i = 0; i < (notches > 0 ? notches : -notches); i++) {
+		usleep(20 * 1000);
+		Press(button);
+		Release(button);
+	}
 }
 
 bool XDriver::Key(Window window, const char* keysymName)

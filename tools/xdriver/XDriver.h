@@ -41,6 +41,9 @@ public:
 	void Press(int button = 1);
 	void Release(int button = 1);
 	void Click(Window window, int x, int y, int button = 1);
+	// Turns the wheel over the point by notches, positive towards the user
+	// (scrolling down), as X buttons 4 and 5.
+	void Wheel(Window window, int x, int y, int notches);
 	// Presses and releases the key of a keysym name ("Down", "Page_Up", "a").
 	bool Key(Window window, const char* keysymName);
 
