@@ -1,0 +1,223 @@
+#include "E2eProcess.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+
+extern char** environ;
+
+namespace qb {
+namespace e2e {
+
+namespace {
+
+const int kStopGraceMs = 5000;
+
+std::string NameOf(const std::string& entry)
+{
+	return entry.substr(0, entry.find('='));
+}
+
+std::vector<std::string> ChangedEnvironment(const ChildProcess::Environment& changes)
+{
+	std::vector<std::string> result;
+	for (char** entry = environ; *entry != NULL; entry++) {
+		std::string name = NameOf(*entry);
+		bool dropped = false;
+		for (const std::string& unset : changes.unset)
+			dropped = dropped || unset == name;
+		for (const auto& set : changes.set)
+			dropped = dropped || set.first == name;
+		if (!dropped)
+			result.push_back(*entry);
+	}
+	for (const auto& set : changes.set)
+		result.push_back(set.first + "=" + set.second);
+	return result;
+}
+
+std::vector<char*> PointersTo(std::vector<std::string>& strings)
+{
+	std::vector<char*> pointers;
+	for (std::string& text : strings)
+		pointers.push_back(&text[0]);
+	pointers.push_back(NULL);
+	return pointers;
+}
+
+}  // namespace
+
+std::string FindInPath(const char* program)
+{
+	const char* path = getenv("PATH");
+	if (path == NULL)
+		return std::string();
+	std::string paths(path);
+	size_t start = 0;
+	while (start <= paths.size()) {
+		size_t end = paths.find(':', start);
+		if (end == std::string::npos)
+			end = paths.size();
+		std::string candidate = paths.substr(start, end - start) + "/" + program;
+		if (end > start && access(candidate.c_str(), X_OK) == 0)
+			return candidate;
+		start = end + 1;
+	}
+	return std::string();
+}
+
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs)
+{
+	auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+	while (!condition()) {
+		if (std::chrono::steady_clock::now() >= deadline)
+			return condition();
+		std::this_thread::sleep_for(std::chrono::milliseconds(20));
+	}
+	return true;
+}
+
+ChildProcess::~ChildProcess()
+{
+	Stop();
+}
+
+bool ChildProcess::Start(const std::string& path, const std::vector<std::string>& arguments,
+	const Environment& environment, bool captureOutput, int extraFd)
+{
+	// Everything the child needs is built before fork: between fork and exec
+	// a child of a threaded process may only make async-signal-safe calls.
+	std::vector<std::string> argumentStrings;
+	argumentStrings.push_back(path);
+	argumentStrings.insert(argumentStrings.end(), arguments.begin(), arguments.end());
+	std::vector<char*> argv = PointersTo(argumentStrings);
+	std::vector<std::string> environmentStrings = ChangedEnvironment(environment);
+	std::vector<char*> envp = PointersTo(environmentStrings);
+
+	int output[2] = {-1, -1};
+	if (captureOutput && pipe2(output, O_CLOEXEC) != 0)
+		return false;
+
+	const pid_t parent = getpid();
+	fPid = fork();
+	if (fPid < 0) {
+		if (captureOutput) {
+			close(output[0]);
+			close(output[1]);
+		}
+		return false;
+	}
+	if (fPid == 0) {
+		// A test killed on its timeout takes its children with it.
+		prctl(PR_SET_PDEATHSIG, SIGKILL);
+		if (getppid() != parent)
+			_exit(127);
+		if (captureOutput)
+			dup2(output[1], STDOUT_FILENO);
+		if (extraFd >= 0)
+			fcntl(extraFd, F_SETFD, 0);
+		execve(argv[0], argv.data(), envp.data());
+		_exit(127);
+	}
+	if (captureOutput) {
+		close(output[1]);
+		fReader = std::thread(&ChildProcess::Collect, this, output[0]);
+	}
+	return true;
+}
+
+void ChildProcess::Collect(int fd)
+{
+	char buffer[4096];
+	for (;;) {
+		ssize_t got = read(fd, buffer, sizeof(buffer));
+		if (got < 0 && errno == EINTR)
+			continue;
+		if (got <= 0)
+			break;
+		std::lock_guard<std::mutex> hold(fLock);
+		fOutput.append(buffer, size_t(got));
+	}
+	close(fd);
+}
+
+std::string ChildProcess::Output() const
+{
+	std::lock_guard<std::mutex> hold(fLock);
+	return fOutput;
+}
+
+int ChildProcess::WaitForExit(int timeoutMs)
+{
+	if (fPid <= 0)
+		return fStatus;
+	int status = 0;
+	bool ended = WaitUntil([&] { return waitpid(fPid, &status, WNOHANG) == fPid; }, timeoutMs);
+	if (!ended)
+		return -1;
+	fStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+	fPid = -1;
+	// The child is gone, so the pipe reaches its end once what it wrote is read.
+	if (fReader.joinable())
+		fReader.join();
+	return fStatus;
+}
+
+void ChildProcess::Stop()
+{
+	if (fPid > 0) {
+		kill(fPid, SIGTERM);
+		if (WaitForExit(kStopGraceMs) < 0) {
+			kill(fPid, SIGKILL);
+			WaitForExit(kStopGraceMs);
+		}
+	}
+	if (fReader.joinable())
+		fReader.join();
+}
+
+bool XvfbServer::Start(std::string* error)
+{
+	std::string path = FindInPath("Xvfb");
+	if (path.empty()) {
+		*error = "Xvfb is not installed";
+		return false;
+	}
+	int channel[2];
+	if (pipe2(channel, O_CLOEXEC) != 0) {
+		*error = strerror(errno);
+		return false;
+	}
+	// Xvfb picks a free display number itself and writes it to the pipe.
+	bool started = fServer.Start(path,
+		{"-displayfd", std::to_string(channel[1]), "-screen", "0", "1024x768x24", "-nolisten",
+			"tcp"},
+		ChildProcess::Environment(), false, channel[1]);
+	close(channel[1]);
+	std::string number;
+	pollfd ready = {channel[0], POLLIN, 0};
+	char byte;
+	while (started && poll(&ready, 1, 30000) == 1 && read(channel[0], &byte, 1) == 1
+		&& byte != '\n') {
+		number += byte;
+	}
+	close(channel[0]);
+	if (number.empty()) {
+		*error = "Xvfb did not report a display";
+		fServer.Stop();
+		return false;
+	}
+	fDisplayName = ":" + number;
+	return true;
+}
+
+}  // namespace e2e
+}  // namespace qb
