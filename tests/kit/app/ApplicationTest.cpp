@@ -165,8 +165,11 @@ TEST(Application, TheSignatureMustBeAnApplicationType)
 	}
 }
 
+// The death tests run in a fresh process: a fork would not have the kit's
+// threads that earlier tests in this process started.
 TEST(ApplicationDeathTest, ASecondApplicationIsRefused)
 {
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
 	BApplication app(kSignature);
 	EXPECT_DEATH(new BApplication(kSignature), "already exists");
 }
@@ -201,7 +204,8 @@ TEST(Application, QuittingClosesEveryWindowAndWaitsForTheirThreads)
 
 	EXPECT_EQ(destroyed, 3);
 	EXPECT_EQ(app.CountWindows(), 0);
-	EXPECT_FALSE(ThreadExists(shownThread));
+	// Ended, not left blocked; the kernel may take a moment to reap them.
+	EXPECT_TRUE(WaitFor([&]() { return !ThreadExists(shownThread); }));
 	EXPECT_TRUE(WaitFor([&]() { return !ThreadExists(closingThread); }));
 }
 
@@ -218,11 +222,12 @@ TEST(Application, AnApplicationThatNeverRanClosesItsWindowsWhenDeleted)
 
 	delete app;
 	EXPECT_EQ(destroyed, 2);
-	EXPECT_FALSE(ThreadExists(thread));
+	EXPECT_TRUE(WaitFor([&]() { return !ThreadExists(thread); }));
 }
 
 TEST(ApplicationDeathTest, AProgramWithWindowsAndTimersExitsCleanly)
 {
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
 	EXPECT_EXIT({
 		qb::testing::UseHeadlessDisplay();
 		BApplication* app = new BApplication(kSignature);
