@@ -373,8 +373,10 @@ public:
 			BRect source = Bounds();
 			const int32 newHeight = ItemsToBeAdded * m_thTotal;
 			if (source.Height() > float(newHeight)) {
-				// Rows that this batch destroys are not worth copying.
-				if (OverFlow > 0 && float(m_ItemCount * m_thTotal) < source.bottom)
+				// Rows that this batch destroys are not copied into sight: they
+				// would show below the content whenever it ends above the bottom
+				// pixel row, also when its last row is the one just above it.
+				if (OverFlow > 0 && float(m_ItemCount * m_thTotal) <= source.bottom)
 					source.bottom = float((m_ItemCount - OverFlow) * m_thTotal - 1);
 				if (source.bottom > 0) {
 					BRect destination = source.OffsetByCopy(0, float(newHeight));

@@ -143,6 +143,9 @@ INSTANTIATE_TEST_SUITE_P(Paths, BatchPathTest,
 		// The rows the batch destroys end above the bottom edge: they are not copied.
 		BatchCase{"five_into_a_full_ring_in_a_tall_view", {37, 7}, 35, {0, 0}, 5, false, {0, 0},
 			{5, 0}, 0, 5, 5},
+		// They end exactly one pixel row above it: that row stays blank.
+		BatchCase{"five_into_a_full_ring_ending_a_pixel_above_the_bottom", {35, 0}, 35, {0, 0}, 5,
+			false, {0, 0}, {5, 0}, 0, 5, 5},
 		BatchCase{"five_into_a_full_ring_scrolled", {18, 11}, 35, {6, 4}, 5, false, {6, 4},
 			{11, 4}, 5, 11, 5},
 		BatchCase{"five_filling_the_view", {5, 0}, 10, {0, 0}, 5, true, {0, 0}, {0, 0}, 0, 5, 0},
