@@ -14,7 +14,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <fstream>
 #include <string>
 #include <thread>
 
@@ -40,18 +39,6 @@ bool InPath(const char* program)
 		start = end + 1;
 	}
 	return false;
-}
-
-// libdbus, which SDL uses, keeps a buffer to the end of the process; with
-// the leak checker on, that one is not ours to answer for.
-void IgnoreLibraryLeaksInChild()
-{
-	std::string suppressions = ::testing::TempDir() + "quellbrook-smoke-lsan.supp";
-	std::ofstream(suppressions) << "leak:libdbus-1.so\n";
-	const char* options = getenv("LSAN_OPTIONS");
-	std::string combined = std::string(options != NULL ? options : "") + ":suppressions="
-		+ suppressions;
-	setenv("LSAN_OPTIONS", combined.c_str(), 1);
 }
 
 // Waits for a child to end; its exit status, or -1 when it is still running.
@@ -127,7 +114,6 @@ protected:
 			unsetenv("QB_DISPLAY");
 			unsetenv("WAYLAND_DISPLAY");
 			unsetenv("SDL_VIDEODRIVER");
-			IgnoreLibraryLeaksInChild();
 			execl(QB_SMOKE_WINDOW, QB_SMOKE_WINDOW, (char*)NULL);
 			_exit(127);
 		}

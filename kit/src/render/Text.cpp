@@ -431,12 +431,3 @@ float DrawString(Surface& surface, const pixman_region32_t& clip, FontFace* face
 
 }  // namespace render
 }  // namespace qb
-
-#if defined(__SANITIZE_ADDRESS__)
-// fontconfig loses a block while it parses its configuration, once per
-// process; that is its own, not ours to report.
-extern "C" const char* __lsan_default_suppressions()
-{
-	return "leak:libfontconfig.so\n";
-}
-#endif
