@@ -1,5 +1,6 @@
-// The demonstration's timer tick: the time from an 'auto' message reaching
-// the window's thread to the end of its batch's drawing. The demonstration's
+// The demonstration's timer tick: the time from an 'auto' message arriving in
+// the window's queue to the end of its batch's drawing, the window thread's
+// wake-up included. The demonstration's
 // CView runs in a window of the kit on the headless display, so the figure is
 // the system's and the kit's own work per tick (the dump, five new items, the
 // pixel copy or repaint, the scroll bar) without handing pixels to a real
@@ -27,37 +28,42 @@ namespace {
 // replaces the oldest items, as the running demonstration does.
 const int kWarmUpTicks = 10;
 
-// The demonstration's window, with each 'auto' timed on its own thread.
+// The demonstration's window; its thread notes when each 'auto' is done.
 class TimingWindow : public BWindow {
 public:
 	TimingWindow()
 		: BWindow(BRect(50, 50, 500, 200), "The Quellbrook Sample App", B_DOCUMENT_WINDOW,
 			  B_ASYNCHRONOUS_CONTROLS, 0),
 		  fTopView(new CView(Bounds())),
+		  fPosted(0),
 		  fLastTick(0)
 	{
 		AddChild(fTopView);
 	}
 
+	// As the timer's runner does, one message at a time.
+	void PostTick()
+	{
+		fPosted = system_time();
+		PostMessage(kAuto, fTopView);
+	}
+
 	virtual void DispatchMessage(BMessage* message, BHandler* target)
 	{
-		if (message->what != kAuto) {
-			BWindow::DispatchMessage(message, target);
-			return;
-		}
-		bigtime_t start = system_time();
 		BWindow::DispatchMessage(message, target);
+		if (message->what != kAuto)
+			return;
 		// The batch draws itself before its handler returns; anything it
 		// left pending is part of the tick too.
 		UpdateIfNeeded();
-		fLastTick = system_time() - start;
+		fLastTick = system_time() - fPosted;
 	}
 
-	BView* TopView() const { return fTopView; }
 	bigtime_t LastTick() const { return fLastTick; }
 
 private:
 	BView* fTopView;
+	std::atomic<bigtime_t> fPosted;
 	std::atomic<bigtime_t> fLastTick;
 };
 
@@ -88,7 +94,7 @@ std::vector<double> gTickMilliseconds;
 
 void Tick(TimingWindow* window)
 {
-	window->PostMessage(kAuto, window->TopView());
+	window->PostTick();
 	qb::testing::WaitForIdle(window);
 }
 
