@@ -14,7 +14,6 @@
 
 #include <stdlib.h>
 
-#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
