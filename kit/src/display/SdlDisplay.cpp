@@ -18,6 +18,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -83,10 +84,11 @@ private:
 
 	// Main thread only.
 	SDL_Window* fWindow;
-	SDL_Renderer* fRenderer;
-	SDL_Texture* fTexture;
-	int32 fTextureWidth;
-	int32 fTextureHeight;
+	// The size of the window surface last drawn into; a new surface (after a
+	// resize) holds nothing yet.
+	int32 fShownWidth;
+	int32 fShownHeight;
+	std::vector<SDL_Rect> fShownRects;
 	BPoint fPointer;
 };
 
@@ -236,10 +238,8 @@ SdlWindow::SdlWindow(SdlDisplay* display, const std::shared_ptr<WindowLink>& lin
 	fHandedSerial(0),
 	fPresentedSerial(0),
 	fWindow(NULL),
-	fRenderer(NULL),
-	fTexture(NULL),
-	fTextureWidth(0),
-	fTextureHeight(0)
+	fShownWidth(0),
+	fShownHeight(0)
 {
 }
 
@@ -356,9 +356,6 @@ void SdlWindow::Service()
 			fFailed = true;
 			return;
 		}
-		fRenderer = SDL_CreateRenderer(fWindow, -1, 0);
-		if (fRenderer == NULL)
-			fRenderer = SDL_CreateRenderer(fWindow, -1, SDL_RENDERER_SOFTWARE);
 		fVisibilityChanged = true;
 		fTitleChanged = false;
 		fFrameChanged = false;
@@ -389,56 +386,53 @@ void SdlWindow::Service()
 		Upload();
 }
 
+// Presents through the window surface: only the changed rectangles are
+// copied and put on the screen, with no GPU context or renderer threads.
 void SdlWindow::Upload()
 {
-	if (fTexture == NULL || fTextureWidth != fFrontWidth || fTextureHeight != fFrontHeight) {
-		if (fTexture != NULL)
-			SDL_DestroyTexture(fTexture);
-		fTexture = NULL;
-		if (fRenderer != NULL && fFrontWidth > 0) {
-			fTexture = SDL_CreateTexture(fRenderer, SDL_PIXELFORMAT_ARGB8888,
-				SDL_TEXTUREACCESS_STREAMING, fFrontWidth, fFrontHeight);
-		}
-		if (fTexture == NULL) {
-			// Nothing can be shown; Sync must not wait for it.
-			fPending.Clear();
-			fPresentedSerial = fHandedSerial;
-			fPresented.notify_all();
-			return;
-		}
-		fTextureWidth = fFrontWidth;
-		fTextureHeight = fFrontHeight;
+	SDL_Surface* shown = SDL_GetWindowSurface(fWindow);
+	if (shown == NULL || fFrontWidth <= 0 || fFrontHeight <= 0) {
+		// Nothing can be shown; Sync must not wait for it.
+		fPending.Clear();
+		fPresentedSerial = fHandedSerial;
+		fPresented.notify_all();
+		return;
+	}
+	if (fRepaint || shown->w != fShownWidth || shown->h != fShownHeight) {
+		fShownWidth = shown->w;
+		fShownHeight = shown->h;
 		fPending.Clear();
 		fPending.Add(render::IntRect{0, 0, fFrontWidth - 1, fFrontHeight - 1});
 	}
+
+	const int32 width = std::min(fFrontWidth, fShownWidth);
+	const int32 height = std::min(fFrontHeight, fShownHeight);
+	fShownRects.clear();
 	for (int32 i = 0; i < fPending.Count(); i++) {
-		const render::IntRect& rect = fPending.Rects()[i];
-		SDL_Rect area = {rect.left, rect.top, rect.Width(), rect.Height()};
-		SDL_UpdateTexture(fTexture, &area, &fFront[(size_t)rect.top * fFrontWidth + rect.left],
-			fFrontWidth * (int)sizeof(uint32));
+		render::IntRect rect = fPending.Rects()[i];
+		rect.right = std::min(rect.right, width - 1);
+		rect.bottom = std::min(rect.bottom, height - 1);
+		if (!rect.IsValid())
+			continue;
+		uint8* target = static_cast<uint8*>(shown->pixels) + (size_t)rect.top * shown->pitch
+			+ (size_t)rect.left * shown->format->BytesPerPixel;
+		SDL_ConvertPixels(rect.Width(), rect.Height(), SDL_PIXELFORMAT_ARGB8888,
+			&fFront[(size_t)rect.top * fFrontWidth + rect.left], fFrontWidth * (int)sizeof(uint32),
+			shown->format->format, target, shown->pitch);
+		fShownRects.push_back(SDL_Rect{rect.left, rect.top, rect.Width(), rect.Height()});
 	}
 	fPending.Clear();
 	fRepaint = false;
-
-	// The renderer's back buffer holds nothing after a present: draw it all.
-	SDL_Rect whole = {0, 0, fTextureWidth, fTextureHeight};
-	SDL_RenderClear(fRenderer);
-	SDL_RenderCopy(fRenderer, fTexture, NULL, &whole);
-	SDL_RenderPresent(fRenderer);
+	if (!fShownRects.empty())
+		SDL_UpdateWindowSurfaceRects(fWindow, fShownRects.data(), (int)fShownRects.size());
 	fPresentedSerial = fHandedSerial;
 	fPresented.notify_all();
 }
 
 void SdlWindow::DestroyNative()
 {
-	if (fTexture != NULL)
-		SDL_DestroyTexture(fTexture);
-	if (fRenderer != NULL)
-		SDL_DestroyRenderer(fRenderer);
 	if (fWindow != NULL)
 		SDL_DestroyWindow(fWindow);
-	fTexture = NULL;
-	fRenderer = NULL;
 	fWindow = NULL;
 }
 
@@ -478,6 +472,9 @@ void SdlDisplay::Initialize()
 	SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
 	// A list of items is no film: the screen saver may run.
 	SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+	// The window surface is the X server's own image (shared memory where it
+	// can be), not a texture drawn by a GL renderer.
+	SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 	// Only drivers that show something: without them SDL would fall back to
 	// an offscreen one, and the program would run on with no window. The
 	// SDL_VIDEODRIVER variable still wins.
