@@ -312,18 +312,7 @@ public:
 
 	std::string CheckScreen()
 	{
-		fDemo.window->Lock();
-		fDemo.window->UpdateIfNeeded();
-		BRect area = VisibleListArea();
-		std::string difference;
-		if (area.IsValid()) {
-			const qb::testing::Snapshot shown = qb::testing::Capture(fDemo.window, area);
-			fDemo.list->Invalidate();
-			fDemo.window->UpdateIfNeeded();
-			const qb::testing::Snapshot fresh = qb::testing::Capture(fDemo.window, area);
-			difference = FirstDifference(shown, fresh);
-		}
-		fDemo.window->Unlock();
+		const std::string difference = DifferenceFromRepaint(fDemo.window, fDemo.list);
 		if (!difference.empty())
 			return "the screen differs from a repaint from scratch: " + difference;
 		return std::string();
@@ -355,33 +344,6 @@ private:
 		}
 		if (CountingItem::DestroyedTwice() != 0)
 			return "an item was destroyed twice";
-		return std::string();
-	}
-
-	BRect VisibleListArea() const
-	{
-		BRect area = fDemo.FrameOf(fDemo.list);
-		BRect window = fDemo.window->Bounds();
-		area = area & window;
-		return area;
-	}
-
-	static std::string FirstDifference(const qb::testing::Snapshot& shown,
-		const qb::testing::Snapshot& fresh)
-	{
-		if (shown.width != fresh.width || shown.height != fresh.height)
-			return "the sizes differ";
-		for (int32 y = 0; y < shown.height; y++) {
-			for (int32 x = 0; x < shown.width; x++) {
-				if (shown.At(x, y) != fresh.At(x, y)) {
-					std::ostringstream where;
-					where << "pixel " << x << ", " << y << " of the list's visible part: shown "
-						<< std::hex << shown.At(x, y) << ", painted from scratch "
-						<< fresh.At(x, y);
-					return where.str();
-				}
-			}
-		}
 		return std::string();
 	}
 

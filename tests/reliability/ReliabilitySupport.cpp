@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <mutex>
+#include <sstream>
 #include <unordered_set>
 
 namespace {
@@ -34,6 +35,24 @@ bool IsRegistered(BWindow* window)
 			return true;
 	}
 	return false;
+}
+
+std::string FirstDifference(const qb::testing::Snapshot& shown,
+	const qb::testing::Snapshot& fresh)
+{
+	if (shown.width != fresh.width || shown.height != fresh.height)
+		return "the sizes differ";
+	for (int32 y = 0; y < shown.height; y++) {
+		for (int32 x = 0; x < shown.width; x++) {
+			if (shown.At(x, y) != fresh.At(x, y)) {
+				std::ostringstream where;
+				where << "pixel " << x << ", " << y << " of the view's visible part: shown "
+					<< std::hex << shown.At(x, y) << ", painted from scratch " << fresh.At(x, y);
+				return where.str();
+			}
+		}
+	}
+	return std::string();
 }
 
 }  // namespace
@@ -138,6 +157,24 @@ status_t DemoWindow::PostToList(uint32 what) const
 {
 	BMessage message(what);
 	return BMessenger(list).SendMessage(&message);
+}
+
+std::string DifferenceFromRepaint(BWindow* window, BView* view)
+{
+	window->Lock();
+	window->UpdateIfNeeded();
+	const BRect area = window->ConvertFromScreen(view->ConvertToScreen(view->Bounds()))
+		& window->Bounds();
+	std::string difference;
+	if (area.IsValid()) {
+		const qb::testing::Snapshot shown = qb::testing::Capture(window, area);
+		view->Invalidate();
+		window->UpdateIfNeeded();
+		const qb::testing::Snapshot fresh = qb::testing::Capture(window, area);
+		difference = FirstDifference(shown, fresh);
+	}
+	window->Unlock();
+	return difference;
 }
 
 SilencedStandardOutput::SilencedStandardOutput()

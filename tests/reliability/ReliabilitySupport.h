@@ -76,6 +76,11 @@ struct DemoWindow {
 	}
 };
 
+// Where the view's visible pixels first differ from a repaint of the view from
+// scratch, or an empty string; pending updates are drawn first. The window is
+// locked meanwhile; a view with nothing in sight always agrees.
+std::string DifferenceFromRepaint(BWindow* window, BView* view);
+
 // The demonstration prints every message it gets; long runs send that to
 // nowhere while they last. Reports go to standard error meanwhile.
 class SilencedStandardOutput {
