@@ -12,8 +12,6 @@
 #include "E2eProcess.h"
 #include "XDriver.h"
 
-#include <stdlib.h>
-
 #include <chrono>
 #include <memory>
 #include <string>
@@ -83,11 +81,6 @@ protected:
 		ChildProcess::Environment environment;
 		environment.set.push_back({"DISPLAY", fServer.DisplayName()});
 		environment.unset = {"QB_DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
-		// Read only by a program built with the thread sanitizer.
-		const char* tsanOptions = getenv("TSAN_OPTIONS");
-		environment.set.push_back({"TSAN_OPTIONS",
-			std::string(tsanOptions != NULL ? tsanOptions : "")
-				+ ":suppressions=" QB_DEMO_TSAN_SUPPRESSIONS});
 		ASSERT_TRUE(fProgram.Start(QB_DEMO_PROGRAM, {}, environment, true));
 
 		fDriver.reset(new qb::XDriver(fServer.DisplayName().c_str()));
