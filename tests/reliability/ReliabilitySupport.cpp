@@ -2,12 +2,10 @@
 
 #include <Messenger.h>
 
-#include <fcntl.h>
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <unistd.h>
 
 #include <mutex>
 #include <sstream>
@@ -175,26 +173,6 @@ std::string DifferenceFromRepaint(BWindow* window, BView* view)
 	}
 	window->Unlock();
 	return difference;
-}
-
-SilencedStandardOutput::SilencedStandardOutput()
-{
-	fflush(stdout);
-	fSaved = dup(STDOUT_FILENO);
-	int nowhere = open("/dev/null", O_WRONLY);
-	if (nowhere >= 0) {
-		dup2(nowhere, STDOUT_FILENO);
-		close(nowhere);
-	}
-}
-
-SilencedStandardOutput::~SilencedStandardOutput()
-{
-	fflush(stdout);
-	if (fSaved >= 0) {
-		dup2(fSaved, STDOUT_FILENO);
-		close(fSaved);
-	}
 }
 
 bool Eventually(const std::function<bool()>& condition, bigtime_t timeout)

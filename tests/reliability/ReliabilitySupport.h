@@ -6,6 +6,7 @@
 
 #include "ListTestSupport.h"
 #include "Sample.h"
+#include "SoakDriver.h"
 
 #include <OS.h>
 
@@ -80,17 +81,6 @@ struct DemoWindow {
 // scratch, or an empty string; pending updates are drawn first. The window is
 // locked meanwhile; a view with nothing in sight always agrees.
 std::string DifferenceFromRepaint(BWindow* window, BView* view);
-
-// The demonstration prints every message it gets; long runs send that to
-// nowhere while they last. Reports go to standard error meanwhile.
-class SilencedStandardOutput {
-public:
-	SilencedStandardOutput();
-	~SilencedStandardOutput();
-
-private:
-	int fSaved;
-};
 
 // Polls condition until it holds or timeout passes.
 bool Eventually(const std::function<bool()>& condition, bigtime_t timeout = 10000000);
