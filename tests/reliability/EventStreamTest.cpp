@@ -310,11 +310,15 @@ public:
 		return CheckState(step);
 	}
 
+	// The list, then the whole window with its controls and scroll bars.
 	std::string CheckScreen()
 	{
-		const std::string difference = DifferenceFromRepaint(fDemo.window, fDemo.list);
+		std::string difference = DifferenceFromRepaint(fDemo.window, fDemo.list);
 		if (!difference.empty())
-			return "the screen differs from a repaint from scratch: " + difference;
+			return "the list differs from a repaint from scratch: " + difference;
+		difference = DifferenceFromRepaint(fDemo.window, fDemo.top);
+		if (!difference.empty())
+			return "the window differs from a repaint from scratch: " + difference;
 		return std::string();
 	}
 
