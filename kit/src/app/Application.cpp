@@ -121,7 +121,7 @@ void BApplication::QuitWindows()
 		// The lock fails when the window is already closing by itself; then
 		// there is only its end to wait for.
 		if (entry.port->Lock(B_INFINITE_TIMEOUT) == B_OK)
-			entry.window->Quit();
+			entry.looper->Quit();
 		entry.port->WaitUntilGone();
 	}
 }
@@ -184,5 +184,5 @@ BWindow* BApplication::WindowAt(int32 index) const
 	std::vector<qb::RegisteredWindow> windows = qb::RegisteredWindows();
 	if (index < 0 || index >= (int32)windows.size())
 		return NULL;
-	return static_cast<BWindow*>(windows[index].window);
+	return windows[index].window;
 }

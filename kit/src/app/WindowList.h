@@ -6,13 +6,15 @@
 #include <vector>
 
 class BLooper;
+class BWindow;
 
 namespace qb {
 
 class LooperPort;
 
 struct RegisteredWindow {
-	BLooper* window;
+	BLooper* looper;
+	BWindow* window;
 	// Reached through the port, the window can be locked safely even while
 	// it is deleting itself.
 	std::shared_ptr<LooperPort> port;

@@ -23,19 +23,19 @@ WindowTable& TheTable()
 
 }
 
-void RegisterWindow(BLooper* window)
+void RegisterWindow(BLooper* looper, BWindow* window)
 {
 	WindowTable& table = TheTable();
 	std::lock_guard<std::mutex> lock(table.mutex);
-	table.windows.push_back(RegisteredWindow{window, LooperAccess::PortOf(window)});
+	table.windows.push_back(RegisteredWindow{looper, window, LooperAccess::PortOf(looper)});
 }
 
-void UnregisterWindow(BLooper* window)
+void UnregisterWindow(BLooper* looper)
 {
 	WindowTable& table = TheTable();
 	std::lock_guard<std::mutex> lock(table.mutex);
 	table.windows.erase(std::remove_if(table.windows.begin(), table.windows.end(),
-		[window](const RegisteredWindow& entry) { return entry.window == window; }),
+		[looper](const RegisteredWindow& entry) { return entry.looper == looper; }),
 		table.windows.end());
 }
 

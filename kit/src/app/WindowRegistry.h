@@ -4,13 +4,16 @@
 #define QB_WINDOW_REGISTRY_H
 
 class BLooper;
+class BWindow;
 
 namespace qb {
 
-// Called by BWindow's constructor.
-void RegisterWindow(BLooper* window);
+// Called by BWindow's constructor with itself twice: the application quits it
+// as a looper and hands it out as a window. The window converts the pointer
+// itself, while it is alive; nobody casts a pointer that may have gone.
+void RegisterWindow(BLooper* looper, BWindow* window);
 // Called by BWindow on its way out, before its looper part is destroyed.
-void UnregisterWindow(BLooper* window);
+void UnregisterWindow(BLooper* looper);
 
 }
 

@@ -41,7 +41,7 @@ BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags,
 
 	fState->link = std::make_shared<qb::WindowLink>(BMessenger(this));
 	qb::WindowLink::Register(this, fState->link);
-	qb::RegisterWindow(this);
+	qb::RegisterWindow(this, this);
 }
 
 BWindow::~BWindow()
