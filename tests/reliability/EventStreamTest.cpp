@@ -85,7 +85,11 @@ std::string Describe(const Step& step)
 		case kTimerMessage: text << "post 'timr'"; break;
 		case kAutoTicks: text << step.count << " x 'auto'"; break;
 		case kScrollTicks: text << step.count << " x 'scrl'"; break;
-		case kPress: text << "press buttons " << step.buttons << " x" << step.count; where(); break;
+		case kPress:
+			text << "press buttons " << step.buttons << " x" << step.count << " modifiers "
+				<< step.modifiers;
+			where();
+			break;
 		case kMove: text << "move"; where(); break;
 		case kRelease: text << "release"; where(); break;
 		case kClick: text << "click"; where(); break;
@@ -161,6 +165,7 @@ public:
 			case kPress:
 				step.count = int32(1 + Below(2));
 				step.buttons = Below(6) == 0 ? B_SECONDARY_MOUSE_BUTTON : B_PRIMARY_MOUSE_BUTTON;
+				step.modifiers = Below(5) == 0 ? B_SHIFT_KEY : 0;
 				PickPlace(&step);
 				break;
 			case kMove:
