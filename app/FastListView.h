@@ -447,6 +447,10 @@ public:
 	// The display offset of the row under point, or -1 where no item is.
 	int32 IndexOf(BPoint point) const
 	{
+		// No row lies that far off, or at no number at all; converting such a
+		// coordinate would overflow.
+		if (!(point.y > -kFarthestPointer && point.y < kFarthestPointer))
+			return -1;
 		int32 r = int32(point.y) / m_thTotal;
 		if (r > m_ItemCount - 1 || r < 0)
 			return -1;
@@ -467,6 +471,10 @@ private:
 
 	FastListView(const FastListView&);
 	FastListView& operator=(const FastListView&);
+
+	// Pointer coordinates are floats a display may report from far off; this
+	// far, 2 to the 30th, they still convert to int32.
+	static constexpr float kFarthestPointer = 1073741824.0f;
 
 	// Enters every queued item, in queue order, at the head of the ring.
 	void InternalAdd()
@@ -534,6 +542,9 @@ private:
 
 	void AutoScrollFrom(float diff)
 	{
+		// However far off the pointer is, the conversion must not overflow.
+		if (diff > kFarthestPointer)
+			diff = kFarthestPointer;
 		m_IncBy = int32(diff) / m_thTotal + 1;
 		const float interval = 50000;
 		if (m_runner != NULL && interval == m_Interval)

@@ -4,6 +4,8 @@
 #include "FailingAllocation.h"
 #include "ReliabilitySupport.h"
 
+#include <math.h>
+
 #include <functional>
 
 namespace {
@@ -145,6 +147,40 @@ TEST_F(EdgeInputTest, AViewWithoutARingTakesEveryInputQuietly)
 	view.window->Unlock();
 	EXPECT_TRUE(fLog.draws.empty());
 	ExpectEveryItemDestroyedOnce();
+}
+
+// A pointer absurdly far off, as a display may report, is still just far off:
+// the auto-scroll runs towards it at full speed, and no row lies there.
+TEST_F(EdgeInputTest, APointerAbsurdlyFarOffAutoScrollsTowardsIt)
+{
+	ListWindow<RecordingItem> view(35, 400, 100);
+	RecordingList* list = view.list;
+	view.window->Lock();
+	AddBatch(list, 35);
+	for (float y : {1e10f, -1e10f, 1e20f, -1e20f, NAN, INFINITY})
+		EXPECT_EQ(-1, list->IndexOf(BPoint(10, y))) << "y " << y;
+	view.window->Unlock();
+
+	const struct {
+		float y;
+		bool above;
+		int32 selected;  // the display offset the ticks reach
+	} moves[] = {{1e20f, false, 34}, {-1e20f, true, 0}, {3e9f, false, 34}, {-3e9f, true, 0}};
+	qb::testing::MouseDown(view.window, view.InWindow(BPoint(20, 40)));
+	for (const auto& move : moves) {
+		SCOPED_TRACE(::testing::Message() << "pointer at y " << move.y);
+		qb::testing::MouseMove(view.window, BPoint(30, move.y));
+		view.Idle();
+		BMessenger(list).SendMessage('scrl');
+		view.Idle();
+		view.window->Lock();
+		EXPECT_EQ(move.above, Inspect::MouseAbove(*list));
+		EXPECT_GE(Inspect::IncBy(*list), 35) << "the rows a tick moves";
+		EXPECT_EQ(move.selected, Inspect::OffsetOf(*list, Inspect::SelectedIndex(*list)));
+		view.window->Unlock();
+	}
+	qb::testing::MouseUp(view.window, BPoint(30, 1e20f));
+	view.Idle();
 }
 
 struct HugeBatch {
