@@ -228,8 +228,13 @@ private:
 			case kAboveList:
 			case kBelowList:
 				step->x = Fraction();
-				// Less than a row, a few rows, far off.
-				step->y = float(Below(4) == 0 ? 1 + Below(300) : 1 + Below(40));
+				// Less than a row, a few rows, far off, absurdly far off.
+				if (Below(30) == 0) {
+					const float absurd[] = {1e6f, 3e9f, 1e20f};
+					step->y = absurd[Below(3)];
+				} else {
+					step->y = float(Below(4) == 0 ? 1 + Below(300) : 1 + Below(40));
+				}
 				break;
 			case kBesideList:
 				step->x = float(int32(Below(2) == 0 ? -1 : 1) * int32(1 + Below(30)));
