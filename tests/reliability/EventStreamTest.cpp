@@ -139,7 +139,7 @@ public:
 		} kWeights[] = {{kBatch, 110}, {kAddButton, 25}, {kScrollButton, 20}, {kTimerBox, 8},
 			{kTimerMessage, 4}, {kAutoTicks, 40}, {kScrollTicks, 40}, {kPress, 60}, {kMove, 170},
 			{kRelease, 55}, {kClick, 70}, {kWheel, 30}, {kKey, 170}, {kResize, 40},
-			{kBarValue, 45}, {kFocus, 30}, {kActivation, 30}, {kPause, 2}, {kClose, 1}};
+			{kBarValue, 45}, {kFocus, 30}, {kActivation, 30}, {kPause, 2}, {kClose, 3}};
 		uint32 total = 0;
 		for (const auto& entry : kWeights)
 			total += entry.weight;
