@@ -314,6 +314,7 @@ public:
 	{
 		if (step.kind == kClose)
 			return CloseAndReopen();
+		NoteSelection();
 		Perform(step);
 		if (!qb::testing::WaitForIdle(fDemo.window, 20000000))
 			return "the window did not become idle";
@@ -472,13 +473,23 @@ private:
 		}
 	}
 
+	// What a batch must leave selected: read before each step.
+	void NoteSelection()
+	{
+		fDemo.window->Lock();
+		const TestListItem* selected = Inspect::SelectedItem(*fDemo.list);
+		fSelectedBefore = selected != NULL ? int64(NumberOf(*selected)) : -1;
+		fDraggingBefore = Inspect::Runner(*fDemo.list) != NULL;
+		fDemo.window->Unlock();
+	}
+
 	// The list's invariants, read with the window locked.
 	std::string CheckState(const Step& step)
 	{
 		fDemo.window->Lock();
 		std::string failure = CheckRing();
 		if (failure.empty())
-			failure = CheckSelection();
+			failure = CheckSelection(step);
 		if (failure.empty())
 			failure = CheckScrolling(step);
 		fDemo.window->Unlock();
@@ -566,7 +577,7 @@ private:
 		return std::string();
 	}
 
-	std::string CheckSelection()
+	std::string CheckSelection(const Step& step)
 	{
 		const DemoList& list = *fDemo.list;
 		const int32 selectedIndex = Inspect::SelectedIndex(list);
@@ -590,6 +601,20 @@ private:
 			if (item != NULL && item->IsSelected() != (item == selected)) {
 				text << "the item at ring index " << i << (item->IsSelected() ? " thinks it is"
 					: " does not know it is") << " selected";
+				return text.str();
+			}
+		}
+
+		// A batch leaves the selection on its item, unless it overwrote it; only
+		// a drag's runner, ticking meanwhile, could move it.
+		if ((step.kind == kBatch || step.kind == kAutoTicks) && !fDraggingBefore) {
+			const int64 oldest = int64(TestListItemInspector::NextNumber())
+				- int64(Inspect::Count(list));
+			const int64 expected = fSelectedBefore >= oldest ? fSelectedBefore : -1;
+			const int64 now = selected != NULL ? int64(NumberOf(*selected)) : -1;
+			if (now != expected) {
+				text << "a batch moved the selection from item " << fSelectedBefore
+					<< " to item " << now;
 				return text.str();
 			}
 		}
@@ -634,6 +659,8 @@ private:
 	int64 fAliveBefore = 0;
 	int32 fLastCount = 0;
 	int32 fRowHeight = 0;
+	int64 fSelectedBefore = -1;
+	bool fDraggingBefore = false;
 };
 
 struct StreamResult {
