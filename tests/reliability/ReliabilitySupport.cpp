@@ -93,7 +93,12 @@ uint64 NumberOf(const TestListItem& item)
 
 bool DemoWindow::Open()
 {
-	window = new CWindow(BRect(50, 50, 500, 200));
+	return Attach(new CWindow(BRect(50, 50, 500, 200)));
+}
+
+bool DemoWindow::Attach(BWindow* demoWindow)
+{
+	window = demoWindow;
 	if (!qb::testing::WaitForIdle(window))
 		return false;
 	window->Lock();

@@ -53,6 +53,8 @@ struct DemoWindow {
 
 	// Opens and shows a new window; false when it did not come up.
 	bool Open();
+	// Takes a window made elsewhere, as CApp makes it.
+	bool Attach(BWindow* demoWindow);
 	// As the close button; true once the window and its views are gone.
 	bool CloseAndWait(bigtime_t timeout = 10000000);
 

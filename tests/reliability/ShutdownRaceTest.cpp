@@ -158,16 +158,11 @@ TEST(ProgramShutdownTest, TheApplicationQuittingWhileItsWindowClosesEndsRunClean
 			const bigtime_t delay = CloseDelay(random);
 			std::thread closer([&] {
 				DemoWindow demo;
-				demo.window = window;
-				if (!qb::testing::WaitForIdle(window)) {
+				if (!demo.Attach(window)) {
 					failures.Add("the window did not come up");
 					application->PostMessage(B_QUIT_REQUESTED);
 					return;
 				}
-				window->Lock();
-				demo.top = window->FindView("The View");
-				demo.list = dynamic_cast<DemoList*>(window->FindView("a FastListView"));
-				window->Unlock();
 				demo.AddBatch<CountingItem>(20);
 				demo.PostToTop('timr');
 				const BRect list = demo.FrameOf(demo.list);
