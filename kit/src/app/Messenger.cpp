@@ -106,8 +106,11 @@ status_t BMessenger::Deliver(BMessage* message) const
 	if (!fPort || !fPort->IsOpen())
 		status = B_BAD_PORT_ID;
 	else if (fHandlerToken != qb::kPreferredHandlerToken
-		&& !qb::IsHandlerInPort(fHandlerToken, fPort.get()))
-		status = B_BAD_HANDLER;
+		&& !qb::IsHandlerInPort(fHandlerToken, fPort.get())) {
+		// A looper that started quitting since the first check takes its
+		// handlers with it: that is a looper gone, not a handler.
+		status = fPort->IsOpen() ? (status_t)B_BAD_HANDLER : (status_t)B_BAD_PORT_ID;
+	}
 	if (status != B_OK) {
 		delete message;
 		return status;
