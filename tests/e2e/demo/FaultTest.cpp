@@ -35,6 +35,11 @@ const int kPromptMs = 5000;
 const uint32_t kTopViewColor = 0xff8080;
 const uint32_t kStripeGreen = 0x00ff00;
 
+void Pause(int ms)
+{
+	std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
 class FaultTest : public ::testing::Test {
 protected:
 	void SetUp() override
@@ -171,6 +176,36 @@ TEST_F(FaultTest, WithStandardOutputClosedTheProgramStillServesClicksAndTheClose
 	ClickAddButton();
 	EXPECT_TRUE(WaitUntil([&] { return !GreenLines().empty(); }, kWaitMs))
 		<< "the entry added never showed";
+	CloseAndExpectExitZero();
+}
+
+// While the X server is frozen the window cannot draw, so its thread falls
+// behind the timer; once the server runs again the ticks it missed must not
+// arrive all at once.
+TEST_F(FaultTest, TimerTicksDoNotPileUpWhileTheXServerIsFrozen)
+{
+	const int frozenMs = 4000;
+	// A second of ticks at 20 a second: what may come between the thaw and
+	// the click that switches the timer off on a slow machine. The fault
+	// delivers every tick of the frozen time, 80 here.
+	const int mostTicksAfterThaw = 20;
+
+	Launch("");
+	ClickTimer();
+	ASSERT_TRUE(DumpReaches("auto", 3, kWaitMs));
+
+	ASSERT_EQ(kill(fServer.Pid(), SIGSTOP), 0);
+	Pause(frozenMs);
+	const size_t beforeThaw = Dump().size();
+	ASSERT_EQ(kill(fServer.Pid(), SIGCONT), 0);
+	ClickTimer();
+	ASSERT_TRUE(DumpReaches("timr", 2, kWaitMs));
+
+	std::vector<DumpedMessage> dump = Dump();
+	const int stop = LastIndexOf(dump, "timr");
+	const int ticksAfterThaw = CountOf(dump, "auto", beforeThaw)
+		- CountOf(dump, "auto", size_t(stop));
+	EXPECT_LT(ticksAfterThaw, mostTicksAfterThaw);
 	CloseAndExpectExitZero();
 }
 
