@@ -179,6 +179,21 @@ TEST_F(FaultTest, WithStandardOutputClosedTheProgramStillServesClicksAndTheClose
 	CloseAndExpectExitZero();
 }
 
+// Space on the focused "Add an entry" (it has the focus from the start) adds
+// an entry per press, at once however fast the presses come, and a close
+// request after a flood of them is served at once too.
+TEST_F(FaultTest, AFloodOfSpacesOnAButtonIsServedAsItComes)
+{
+	const int presses = 200;
+	Launch("");
+	SendKeys("space", presses);
+	EXPECT_TRUE(DumpReaches("adde", presses, kPromptMs));
+	EXPECT_EQ(CountOf(Dump(), "adde"), presses) << "one invocation per press";
+
+	SendKeys("space", presses);
+	CloseAndExpectExitZero();
+}
+
 // While the X server is frozen the window cannot draw, so its thread falls
 // behind the timer; once the server runs again the ticks it missed must not
 // arrive all at once.
