@@ -224,4 +224,42 @@ TEST_F(FaultTest, TimerTicksDoNotPileUpWhileTheXServerIsFrozen)
 	CloseAndExpectExitZero();
 }
 
+// With a fontconfig configuration that lists no fonts the labels cannot be
+// drawn; the program says so once on standard error and keeps the list's
+// rows as tall as the usual font makes them.
+TEST_F(FaultTest, WithNoFontsAtAllTheProgramSaysSoOnceAndKeepsItsRowHeight)
+{
+	const std::string directory = ::testing::TempDir();
+	const std::string pid = std::to_string(getpid());
+	const std::string configuration = directory + "qb-no-fonts-" + pid + ".conf";
+	const std::string errors = directory + "qb-no-fonts-" + pid + ".err";
+	{
+		std::ofstream file(configuration);
+		file << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
+	}
+	Launch("2>\"$1\"", errors, {{"FONTCONFIG_FILE", configuration}});
+
+	for (int entries = 1; entries <= 2; entries++) {
+		ClickAddButton();
+		ASSERT_TRUE(DumpReaches("adde", entries, kWaitMs));
+	}
+	std::vector<int> lines;
+	EXPECT_TRUE(WaitUntil([&] { return (lines = GreenLines()).size() >= 2; }, kWaitMs));
+	if (lines.size() >= 2) {
+		EXPECT_EQ(lines[1] - lines[0], fRowHeight);
+	}
+	CloseAndExpectExitZero();
+
+	std::ifstream file(errors);
+	std::string said((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+	int mentions = 0;
+	for (size_t at = said.find("no font"); at != std::string::npos;
+		at = said.find("no font", at + 1)) {
+		mentions++;
+	}
+	EXPECT_EQ(mentions, 1) << "standard error:\n" << said;
+	unlink(configuration.c_str());
+	unlink(errors.c_str());
+}
+
 }  // namespace
