@@ -4,6 +4,8 @@
 
 #include <Control.h>
 
+class BMessageRunner;
+
 class BButton : public BControl {
 public:
 	BButton(BRect frame, const char* name, const char* label, BMessage* message,
@@ -17,8 +19,11 @@ public:
 	virtual void MouseDown(BPoint where);
 	virtual void MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage);
 	virtual void MouseUp(BPoint where);
-	// Space and Enter invoke the button, showing the pressed look briefly.
+	// Space and Enter invoke the button at once and show the pressed look
+	// until a moment after the last press.
 	virtual void KeyDown(const char* bytes, int32 numBytes);
+	virtual void MessageReceived(BMessage* message);
+	virtual void DetachedFromWindow();
 
 	// The default button is drawn with a heavier frame.
 	virtual void MakeDefault(bool isDefault);
@@ -30,7 +35,11 @@ private:
 	BButton(const BButton&);
 	BButton& operator=(const BButton&);
 
+	void EndKeyPressLook(bool redraw);
+
 	bool fIsDefault;
+	// Ends the pressed look of a key press; NULL when none shows.
+	BMessageRunner* fKeyPressEnd;
 };
 
 #endif

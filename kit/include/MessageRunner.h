@@ -14,7 +14,9 @@ public:
 	// microseconds, the first one interval after construction; count -1
 	// repeats until the runner is deleted. An interval <= 0, a count of 0, a
 	// NULL message or an invalid target make InitCheck() B_BAD_VALUE and
-	// nothing is sent.
+	// nothing is sent. While a copy still waits in the target's queue the
+	// ticks that come due send nothing (nor use up the count), so a target
+	// that falls behind never finds a backlog of them.
 	BMessageRunner(BMessenger target, const BMessage* message, bigtime_t interval,
 		int32 count = -1);
 	BMessageRunner(BMessenger target, const BMessage& message, bigtime_t interval,

@@ -10,9 +10,11 @@
 #include "app/MainThreadPumpControl.h"
 #include "app/WindowList.h"
 
+#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 BApplication* be_app = NULL;
 BMessenger be_app_messenger;
@@ -21,6 +23,24 @@ namespace {
 
 // The longest PumpEvents waits even if a wake-up were lost.
 const bigtime_t kPumpTimeout = 100000;
+
+// Runs when the program is loaded, before main: a process started with
+// descriptor 0, 1 or 2 closed would otherwise give it to the first thing it
+// opens (the display connection, a font), and its standard output would then
+// go there. Each closed one is opened on /dev/null instead.
+__attribute__((constructor)) void OpenClosedStandardDescriptors()
+{
+	for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; fd++) {
+		if (fcntl(fd, F_GETFD) != -1)
+			continue;
+		// open() takes the lowest free descriptor, which is fd itself.
+		int opened = open("/dev/null", O_RDWR);
+		if (opened != fd) {
+			// Not even /dev/null: carrying on would risk the same mix-up.
+			abort();
+		}
+	}
+}
 
 bool IsApplicationSignature(const char* signature)
 {

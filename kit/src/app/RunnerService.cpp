@@ -100,6 +100,8 @@ std::shared_ptr<RunnerState> RunnerService::BeginDispatch(uint64 id)
 	auto found = fRunners.find(id);
 	if (found == fRunners.end())
 		return std::shared_ptr<RunnerState>();
+	// Taken from the queue: the next tick may send again.
+	found->second->queued = false;
 	found->second->dispatching++;
 	found->second->dispatchThread = find_thread(NULL);
 	return found->second;
@@ -133,12 +135,14 @@ void RunnerService::ScheduleNext(uint64 id, RunnerState& state, bigtime_t now)
 
 void RunnerService::Send(uint64 id, RunnerState& state)
 {
+	if (state.queued)
+		return;
 	BMessage* copy = new BMessage(state.message);
 	copy->fRunnerId = id;
 	copy->fReplyTo = state.replyTo;
 	// A target that is gone refuses the copy; the schedule goes on, as the
 	// runner's owner decides when it ends.
-	state.target.Deliver(copy);
+	state.queued = state.target.Deliver(copy) == B_OK;
 	if (state.remaining > 0)
 		state.remaining--;
 }

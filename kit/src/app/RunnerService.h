@@ -30,6 +30,10 @@ struct RunnerState {
 	// Bumped on every reschedule; older queue entries are then ignored.
 	uint64 generation = 0;
 	bool alive = true;
+	// A copy sits in the target's queue, not yet taken for dispatch. The
+	// ticks due meanwhile send nothing, so a target that falls behind (its
+	// thread busy or blocked) finds one copy waiting, not a burst of them.
+	bool queued = false;
 	// Copies being dispatched right now, and the thread doing it.
 	int32 dispatching = 0;
 	thread_id dispatchThread = -1;

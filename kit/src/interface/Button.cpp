@@ -1,6 +1,8 @@
 #include <Button.h>
 
-#include <OS.h>
+#include <Message.h>
+#include <MessageRunner.h>
+#include <Messenger.h>
 #include <Window.h>
 
 #include <math.h>
@@ -12,20 +14,24 @@ namespace {
 // Room between the label and the bevel's sides, and above and below the text.
 const float kLabelSidePadding = 12;
 const float kLabelVerticalPadding = 11;
-// How long a key press shows the button pressed before it fires.
+// How long a key press shows the button pressed.
 const bigtime_t kKeyPressLook = 50000;
+// Sent to the button itself when that time is over.
+const uint32 kKeyPressEnded = 'BTkp';
 
 }  // namespace
 
 BButton::BButton(BRect frame, const char* name, const char* label, BMessage* message,
 	uint32 resizingMode, uint32 flags)
 	: BControl(frame, name, label, message, resizingMode, flags),
-	  fIsDefault(false)
+	  fIsDefault(false),
+	  fKeyPressEnd(NULL)
 {
 }
 
 BButton::~BButton()
 {
+	delete fKeyPressEnd;
 }
 
 void BButton::Draw(BRect updateRect)
@@ -95,13 +101,44 @@ void BButton::KeyDown(const char* bytes, int32 numBytes)
 	if (!IsEnabled())
 		return;
 
-	// Show the press on screen before the message goes, as a click would.
+	// The press is handled at once, so presses never wait behind one another
+	// however fast they come; a runner ends the pressed look, and each press
+	// starts its time over.
 	SetValue(B_CONTROL_ON);
-	Window()->UpdateIfNeeded();
-	Sync();
-	snooze(kKeyPressLook);
 	Invoke();
-	SetValue(B_CONTROL_OFF);
+	delete fKeyPressEnd;
+	BMessage ended(kKeyPressEnded);
+	fKeyPressEnd = new BMessageRunner(BMessenger(this), &ended, kKeyPressLook, 1);
+}
+
+void BButton::MessageReceived(BMessage* message)
+{
+	if (message->what == kKeyPressEnded)
+		EndKeyPressLook(true);
+	else
+		BControl::MessageReceived(message);
+}
+
+void BButton::DetachedFromWindow()
+{
+	// The runner's message could no longer reach the button; leaving the
+	// window, it has nothing to redraw.
+	if (fKeyPressEnd != NULL)
+		EndKeyPressLook(false);
+	BControl::DetachedFromWindow();
+}
+
+void BButton::EndKeyPressLook(bool redraw)
+{
+	delete fKeyPressEnd;
+	fKeyPressEnd = NULL;
+	// A mouse press that began meanwhile keeps the button down itself.
+	if (IsTracking())
+		return;
+	if (redraw)
+		SetValue(B_CONTROL_OFF);
+	else
+		SetValueNoUpdate(B_CONTROL_OFF);
 }
 
 void BButton::MakeDefault(bool isDefault)

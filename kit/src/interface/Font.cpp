@@ -25,6 +25,12 @@ render::FontFace* FaceOf(const BFont& font)
 static const float kMinimumSize = 1.0f;
 static const float kMaximumSize = 1000.0f;
 
+// With no font at all, text is measured with the plain font's proportions
+// (DejaVu Sans: ascender 1901, descender 483 of 2048 units), so rows and
+// controls keep the height they have with it.
+static const float kFallbackAscent = 1901.0f / 2048.0f;
+static const float kFallbackDescent = 483.0f / 2048.0f;
+
 static void CopyName(char* destination, const char* source)
 {
 	snprintf(destination, B_FONT_FAMILY_LENGTH + 1, "%s", source);
@@ -123,7 +129,7 @@ void BFont::GetHeight(font_height* height) const
 		return;
 	qb::render::FontFace* face = ResolvedFace();
 	if (face == NULL) {
-		*height = font_height{0, 0, 0};
+		*height = font_height{fSize * qb::kFallbackAscent, fSize * qb::kFallbackDescent, 0};
 		return;
 	}
 	qb::render::FontMetrics metrics = qb::render::Metrics(face);

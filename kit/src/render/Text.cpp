@@ -9,6 +9,7 @@
 #include FT_FREETYPE_H
 #include <fontconfig/fontconfig.h>
 
+#include <errno.h>
 #include <math.h>
 #include <stdio.h>
 #include <string.h>
@@ -215,6 +216,7 @@ struct Registry {
 	std::mutex lock;
 	FT_Library library = NULL;
 	bool libraryFailed = false;
+	bool toldNoFont = false;
 	std::map<std::string, std::unique_ptr<FontFace>> faces;
 };
 
@@ -280,13 +282,21 @@ FontFace* FindFace(const char* family, const char* style, float size)
 
 	if (registry.library == NULL && !registry.libraryFailed)
 		registry.libraryFailed = FT_Init_FreeType(&registry.library) != 0;
-	if (registry.library == NULL)
+	FT_Face face = NULL;
+	if (registry.library != NULL) {
+		face = OpenFace(registry.library, family, style);
+		if (face == NULL)
+			face = OpenFace(registry.library, NULL, NULL);
+	}
+	if (face == NULL) {
+		// Without it the labels would just be blank, with no word of why.
+		if (!registry.toldNoFont) {
+			fprintf(stderr, "%s: no font found (fontconfig offers none that FreeType can "
+				"open); text will not be drawn\n", program_invocation_short_name);
+			registry.toldNoFont = true;
+		}
 		return NULL;
-	FT_Face face = OpenFace(registry.library, family, style);
-	if (face == NULL)
-		face = OpenFace(registry.library, NULL, NULL);
-	if (face == NULL)
-		return NULL;
+	}
 	std::unique_ptr<FontFace>& slot = registry.faces[key];
 	slot.reset(new FontFace(face, size));
 	return slot.get();

@@ -70,6 +70,8 @@ public:
 	bool Start(std::string* error);
 	// ":N"
 	const std::string& DisplayName() const { return fDisplayName; }
+	// For a test that freezes the server (SIGSTOP) and thaws it.
+	pid_t Pid() const { return fServer.Pid(); }
 
 private:
 	ChildProcess fServer;

@@ -11,8 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -240,4 +243,56 @@ TEST(ApplicationDeathTest, AProgramWithWindowsAndTimersExitsCleanly)
 		delete app;
 		exit(destroyed == 1 ? 0 : 2);
 	}, ::testing::ExitedWithCode(0), "");
+}
+
+// A program started with descriptors 0 to 2 closed finds them open on
+// /dev/null before main, so nothing it opens takes their place and receives
+// its output. The program here is a copy of this test binary, which runs this
+// test again with the three closed and reports through its exit status.
+TEST(ApplicationStart, ClosedStandardDescriptorsAreOpenOnDevNullBeforeMain)
+{
+	static const char kStartedClosed[] = "QB_TEST_STARTED_WITH_DESCRIPTORS_CLOSED";
+	if (getenv(kStartedClosed) != NULL) {
+		int wrong = 0;
+		for (int fd = 0; fd <= 2; fd++) {
+			char path[64];
+			char target[64] = {0};
+			snprintf(path, sizeof(path), "/proc/self/fd/%d", fd);
+			if (readlink(path, target, sizeof(target) - 1) < 0 || strcmp(target, "/dev/null") != 0)
+				wrong |= 1 << fd;
+		}
+		int opened = open("/dev/null", O_RDONLY);
+		if (opened <= 2)
+			wrong |= 8;
+		_exit(wrong);
+	}
+
+	// Everything the copy needs is made before fork: the child of a threaded
+	// process may only close and exec.
+	std::string filter = std::string("--gtest_filter=")
+		+ ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() + "."
+		+ ::testing::UnitTest::GetInstance()->current_test_info()->name();
+	std::string mark = std::string(kStartedClosed) + "=1";
+	char self[] = "/proc/self/exe";
+	char* argv[] = {self, &filter[0], NULL};
+	std::vector<char*> envp;
+	for (char** entry = environ; *entry != NULL; entry++)
+		envp.push_back(*entry);
+	envp.push_back(&mark[0]);
+	envp.push_back(NULL);
+
+	pid_t child = fork();
+	ASSERT_GE(child, 0);
+	if (child == 0) {
+		close(0);
+		close(1);
+		close(2);
+		execve(self, argv, envp.data());
+		_exit(127);
+	}
+	int status = 0;
+	ASSERT_EQ(waitpid(child, &status, 0), child);
+	ASSERT_TRUE(WIFEXITED(status));
+	// Bits 0 to 2: that descriptor was not on /dev/null; bit 3: a new file took one of them.
+	EXPECT_EQ(WEXITSTATUS(status), 0);
 }

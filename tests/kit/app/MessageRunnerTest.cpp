@@ -113,6 +113,53 @@ TEST_F(MessageRunnerTest, AnUnlimitedRunnerKeepsGoingUntilDeleted)
 	EXPECT_EQ(journal.Count(kTick), afterDelete);
 }
 
+// Copies of the runner between the first recorded after index from and the
+// first marker after it.
+static size_t TicksBeforeMarker(const std::vector<BMessage>& messages, size_t from)
+{
+	size_t ticks = 0;
+	for (size_t i = from; i < messages.size() && messages[i].what != kMarker; i++)
+		ticks += messages[i].what == kTick;
+	return ticks;
+}
+
+// The target falls behind, its thread held up by the test holding its lock
+// for fifty intervals. When it catches up it finds the one copy it took
+// before it waited and at most one queued, not every tick it missed, and the
+// ticks then come at their pace again.
+TEST_F(MessageRunnerTest, ALateTargetFindsOneCopyWaitingNotABacklog)
+{
+	const bigtime_t interval = 2000;
+	BMessageRunner runner(target, BMessage(kTick), interval);
+	ASSERT_TRUE(WaitFor([&]() { return journal.Count(kTick) >= 2; }));
+
+	ASSERT_TRUE(looper->Lock());
+	size_t recorded = journal.Count();
+	snooze(50 * interval);
+	ASSERT_EQ(looper->PostMessage(kMarker), B_OK);
+	looper->Unlock();
+	ASSERT_TRUE(WaitFor([&]() { return journal.Count(kMarker) == 1; }));
+	EXPECT_LE(TicksBeforeMarker(journal.Messages(), recorded), 2u);
+
+	size_t caughtUp = journal.Count(kTick);
+	EXPECT_TRUE(WaitFor([&]() { return journal.Count(kTick) >= caughtUp + 5; }));
+}
+
+// Ticks that sent nothing because a copy was still waiting do not use up the
+// count: a late target still gets every copy asked for, and no more.
+TEST_F(MessageRunnerTest, ALateTargetStillGetsTheWholeCount)
+{
+	const bigtime_t interval = 2000;
+	ASSERT_TRUE(looper->Lock());
+	BMessageRunner runner(target, BMessage(kTick), interval, 4);
+	snooze(20 * interval);
+	looper->Unlock();
+	ASSERT_TRUE(WaitFor([&]() { return journal.Count(kTick) == 4; }));
+	snooze(10 * interval);
+	ASSERT_TRUE(Drain(looper, &journal));
+	EXPECT_EQ(journal.Count(kTick), 4u);
+}
+
 TEST(MessageRunner, NoCopyIsDispatchedOnceTheDestructorReturnsEvenUnderLoad)
 {
 	SlowCounter* counter = new SlowCounter;

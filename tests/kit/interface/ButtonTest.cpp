@@ -25,6 +25,28 @@ protected:
 		return fButton->Value();
 	}
 
+	// A key press's pressed look ends by itself a moment after the press.
+	bool BecomesReleased(BButton* button)
+	{
+		auto value = [&]() {
+			WindowLock lock(fWindow);
+			return button->Value();
+		};
+		bigtime_t deadline = system_time() + 5000000;
+		while (value() != B_CONTROL_OFF) {
+			if (system_time() > deadline)
+				return false;
+			snooze(1000);
+		}
+		return true;
+	}
+
+	void Focus(BView* view)
+	{
+		WindowLock lock(fWindow);
+		view->MakeFocus(true);
+	}
+
 	BButton* fButton = nullptr;
 	BButton* fOther = nullptr;
 };
@@ -123,7 +145,7 @@ TEST_F(ButtonTest, SpaceAndEnterInvokeTheFocusedButtonOnly)
 		qb::testing::KeyDown(fWindow, c.bytes);
 		Idle();
 		EXPECT_EQ(TakeReceived().size(), c.invocations);
-		EXPECT_EQ(ButtonValue(), B_CONTROL_OFF);
+		EXPECT_TRUE(BecomesReleased(fButton));
 	}
 
 	// The keys go to the focus: with the other button focused, ours stays quiet.
@@ -134,6 +156,107 @@ TEST_F(ButtonTest, SpaceAndEnterInvokeTheFocusedButtonOnly)
 	qb::testing::KeyDown(fWindow, " ");
 	Idle();
 	EXPECT_TRUE(TakeReceived().empty());
+}
+
+// Records the value each drawing showed.
+class DrawRecordingButton : public BButton {
+public:
+	DrawRecordingButton(BRect frame)
+		: BButton(frame, "recording", "Keys", new BMessage(kTestCommand))
+	{
+	}
+
+	void Draw(BRect updateRect) override
+	{
+		drawnValues.push_back(Value());
+		BButton::Draw(updateRect);
+	}
+
+	// Read with the window locked.
+	std::vector<int32> drawnValues;
+};
+
+// A key press is handled at once, without holding up the window's thread:
+// the button is drawn pressed, invokes, and is drawn released a moment later
+// by itself. A flood of presses is served as fast as it comes (50 ms a press
+// made 200 take 10 s), one invocation per press, each sent while pressed.
+TEST_F(ButtonTest, KeyPressesShowThePressedLookWithoutHoldingUpTheWindow)
+{
+	DrawRecordingButton* button = new DrawRecordingButton(BRect(150, 20, 249, 44));
+	{
+		WindowLock lock(fWindow);
+		fTop->AddChild(button);
+		button->MakeFocus(true);
+	}
+	Idle();
+	auto drawn = [&]() {
+		WindowLock lock(fWindow);
+		std::vector<int32> values;
+		values.swap(button->drawnValues);
+		return values;
+	};
+	drawn();
+
+	qb::testing::KeyDown(fWindow, " ");
+	Idle();
+	EXPECT_EQ(TakeReceived().size(), 1u);
+	ASSERT_TRUE(BecomesReleased(button));
+	Idle();
+	std::vector<int32> values = drawn();
+	ASSERT_FALSE(values.empty());
+	EXPECT_EQ(values.front(), B_CONTROL_ON) << "the press was never drawn";
+	EXPECT_EQ(values.back(), B_CONTROL_OFF) << "the release was never drawn";
+
+	const size_t presses = 200;
+	for (size_t i = 0; i < presses; i++)
+		qb::testing::KeyDown(fWindow, i % 2 == 0 ? " " : "\n");
+	ASSERT_TRUE(qb::testing::WaitForIdle(fWindow)) << "the presses held up the window";
+	std::vector<BMessage> received = TakeReceived();
+	EXPECT_EQ(received.size(), presses);
+	for (const BMessage& message : received) {
+		int32 value = -1;
+		message.FindInt32("be:value", &value);
+		EXPECT_EQ(value, B_CONTROL_ON);
+	}
+	EXPECT_TRUE(BecomesReleased(button));
+}
+
+// The end of a key press's look leaves a mouse press in progress alone.
+TEST_F(ButtonTest, AKeyPressDuringAMousePressLeavesTheButtonHeld)
+{
+	Focus(fButton);
+	BPoint inside = CenterInWindow(fButton);
+	qb::testing::MouseDown(fWindow, inside);
+	qb::testing::KeyDown(fWindow, " ");
+	Idle();
+	EXPECT_EQ(TakeReceived().size(), 1u);
+	// Well past the look's end.
+	snooze(200000);
+	Idle();
+	EXPECT_EQ(ButtonValue(), B_CONTROL_ON);
+	qb::testing::MouseUp(fWindow, inside);
+	Idle();
+	EXPECT_EQ(TakeReceived().size(), 1u);
+	EXPECT_EQ(ButtonValue(), B_CONTROL_OFF);
+}
+
+// Taken out of its window while a key press shows, the button comes back
+// released: the message that ends the look can no longer reach it there.
+TEST_F(ButtonTest, AButtonRemovedWhileAKeyPressShowsComesBackReleased)
+{
+	Focus(fButton);
+	qb::testing::KeyDown(fWindow, " ");
+	Idle();
+	{
+		WindowLock lock(fWindow);
+		fButton->RemoveSelf();
+		EXPECT_EQ(fButton->Value(), B_CONTROL_OFF);
+		fTop->AddChild(fButton);
+	}
+	snooze(200000);
+	Idle();
+	EXPECT_EQ(ButtonValue(), B_CONTROL_OFF);
+	EXPECT_EQ(TakeReceived().size(), 1u);
 }
 
 TEST_F(ButtonTest, DisabledButtonIgnoresMouseAndKeys)

@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -159,4 +163,72 @@ TEST(FontTest, CopiesAreIndependent)
 	bold = copy;
 	EXPECT_TRUE(bold == copy);
 	EXPECT_FLOAT_EQ(copy.StringWidth("File"), bold.StringWidth("File"));
+}
+
+namespace {
+
+// Points fontconfig at a configuration that lists no fonts, measures the
+// global fonts, and tells what it found on standard error: true when the kit
+// said once that there is no font and kept the plain font's proportions.
+bool MeasuresWithNoFontsAtAll()
+{
+	const std::string base = ::testing::TempDir() + "qb-no-fonts-" + std::to_string(getpid());
+	const std::string configuration = base + ".conf";
+	const std::string said = base + ".err";
+	FILE* file = fopen(configuration.c_str(), "w");
+	fputs("<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n", file);
+	fclose(file);
+	setenv("FONTCONFIG_FILE", configuration.c_str(), 1);
+	fflush(stderr);
+	const int standardError = dup(2);
+	const int capture = open(said.c_str(), O_CREAT | O_TRUNC | O_RDWR, 0600);
+	dup2(capture, 2);
+
+	font_height plain;
+	be_plain_font->GetHeight(&plain);
+	BFont large(*be_bold_font);
+	large.SetSize(22);
+	font_height doubled;
+	large.GetHeight(&doubled);
+	be_fixed_font->StringWidth("no glyphs");
+
+	fflush(stderr);
+	dup2(standardError, 2);
+	std::string text;
+	char buffer[512];
+	ssize_t got;
+	lseek(capture, 0, SEEK_SET);
+	while ((got = read(capture, buffer, sizeof(buffer))) > 0)
+		text.append(buffer, size_t(got));
+	close(capture);
+	close(standardError);
+	int mentions = 0;
+	for (size_t at = text.find("no font"); at != std::string::npos;
+		at = text.find("no font", at + 1)) {
+		mentions++;
+	}
+	unlink(configuration.c_str());
+	unlink(said.c_str());
+
+	const bool sane = fabsf(plain.ascent - 10.21f) < 0.01f
+		&& fabsf(plain.descent - 2.59f) < 0.01f && plain.leading == 0
+		&& fabsf(doubled.ascent - 2 * plain.ascent) < 0.01f
+		&& fabsf(doubled.descent - 2 * plain.descent) < 0.01f;
+	fprintf(stderr, "said %d times: [%s]; ascent %g, descent %g, leading %g; at 22: %g, %g\n",
+		mentions, text.c_str(), plain.ascent, plain.descent, plain.leading, doubled.ascent,
+		doubled.descent);
+	return sane && mentions == 1;
+}
+
+}  // namespace
+
+// With a fontconfig configuration that lists no fonts, no text can be drawn:
+// the kit says so on standard error, once however many fonts are asked for,
+// and measures text with the plain font's proportions, so that rows and
+// controls keep their height. In a fresh process, as fontconfig reads its
+// configuration once.
+TEST(FontDeathTest, WithNoFontsAtAllTheKitSaysSoOnceAndKeepsTheHeights)
+{
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	EXPECT_EXIT(exit(MeasuresWithNoFontsAtAll() ? 0 : 1), ::testing::ExitedWithCode(0), "");
 }
