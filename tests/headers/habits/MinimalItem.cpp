@@ -8,7 +8,8 @@ class TextItem {
 public:
 	explicit TextItem(const char* text) : fText(text), fSelected(false) {}
 
-	void DrawItem(BView* owner, BRect bounds, BRect* boundingBox, int32 boxCount, bool complete)
+	void DrawItem(BView* owner, BRect bounds, BRect* /*boundingBox*/, int32 /*boxCount*/,
+		bool complete)
 	{
 		const rgb_color background = fSelected ? make_color(200, 200, 255) : owner->ViewColor();
 		if (fSelected || complete) {
