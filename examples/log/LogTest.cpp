@@ -4,25 +4,12 @@
 #include <Application.h>
 #include <KitTesting.h>
 
-#include <stdio.h>
-
 #include <thread>
 
+#include "../Check.h"
 #include "LogView.h"
 
 namespace {
-
-int gFailures = 0;
-
-#define CHECK(condition) Check((condition), #condition, __LINE__)
-
-void Check(bool ok, const char* what, int line)
-{
-	if (!ok) {
-		fprintf(stderr, "LogTest.cpp:%d: failed: %s\n", line, what);
-		gFailures++;
-	}
-}
 
 const rgb_color kWhite = make_color(255, 255, 255);
 
@@ -157,7 +144,5 @@ int main()
 	TestPostedLinesShowNewestOnTop();
 	TestABatchUnderTheLock();
 	TestSelectionPaintsAndClearsTheBackground();
-	if (gFailures == 0)
-		printf("all log checks passed\n");
-	return gFailures == 0 ? 0 : 1;
+	return CheckResult("log");
 }

@@ -4,25 +4,12 @@
 #include <KitTesting.h>
 #include <OS.h>
 
-#include <stdio.h>
-
 #include <vector>
 
+#include "../Check.h"
 #include "Swatches.h"
 
 namespace {
-
-int gFailures = 0;
-
-#define CHECK(condition) Check((condition), #condition, __LINE__)
-
-void Check(bool ok, const char* what, int line)
-{
-	if (!ok) {
-		fprintf(stderr, "SwatchesTest.cpp:%d: failed: %s\n", line, what);
-		gFailures++;
-	}
-}
 
 // Counts its destruction, to show which items the list view deleted.
 class CountedItem : public ColorItem {
@@ -210,7 +197,5 @@ int main()
 	TestBatchesKeepTheNewestItems();
 	TestSelectionFollowsClicksKeysAndItsItem();
 	TestMoreAddsABatchOfThree();
-	if (gFailures == 0)
-		printf("all swatch checks passed\n");
-	return gFailures == 0 ? 0 : 1;
+	return CheckResult("swatch");
 }
