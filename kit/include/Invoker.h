@@ -3,6 +3,7 @@
 #ifndef _INVOKER_H
 #define _INVOKER_H
 
+#include <Message.h>
 #include <Messenger.h>
 #include <SupportDefs.h>
 

@@ -3,6 +3,7 @@
 #ifndef _MESSAGE_H
 #define _MESSAGE_H
 
+#include <AppDefs.h>
 #include <Messenger.h>
 #include <Point.h>
 #include <Rect.h>

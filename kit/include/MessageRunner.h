@@ -3,6 +3,7 @@
 #ifndef _MESSAGE_RUNNER_H
 #define _MESSAGE_RUNNER_H
 
+#include <Message.h>
 #include <Messenger.h>
 #include <SupportDefs.h>
 

@@ -256,7 +256,7 @@ void BRegion::OffsetBy(int32 dx, int32 dy)
 	// Keep only what stays within the coordinate limits once moved, so the
 	// translation cannot overflow.
 	const int64 limit = qb::kCoordinateLimit;
-	auto keep = [limit](int64 delta, int64* low, int64* high) {
+	auto keep = [](int64 delta, int64* low, int64* high) {
 		*low = -limit - delta;
 		*high = limit - delta;
 		if (*low < -limit)

@@ -269,7 +269,8 @@ TEST(RegionTest, CopiesAreIndependent)
 	BRegion assigned;
 	assigned = copy;
 	EXPECT_TRUE(assigned == copy);
-	assigned = assigned;
+	const BRegion& same = assigned;
+	assigned = same;
 	EXPECT_EQ(2, assigned.CountRects());
 	copy.MakeEmpty();
 	EXPECT_EQ(2, assigned.CountRects());

@@ -146,7 +146,7 @@ TEST(TextTest, OverModeBlendsWithThePixelsBeneath)
 TEST(TextTest, AdvanceEqualsStringWidth)
 {
 	const char* texts[] = {"Method", "This is some nice text for us to draw - 18446744073709551615",
-		"Gr\xc3\xbc\xc3\x9f" "e \xe2\x9c\x93", "bad \xff\xfe\xc3 bytes", " "};
+		"Gr\u00fc\u00dfe \u2713", "bad \xff\xfe\xc3 bytes", " "};
 	Clip all = Everything();
 	for (const char* text : texts) {
 		SCOPED_TRACE(text);
