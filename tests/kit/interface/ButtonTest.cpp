@@ -21,7 +21,7 @@ protected:
 
 	int32 ButtonValue()
 	{
-		WindowLock lock(fWindow);
+		ScopedLock lock(fWindow);
 		return fButton->Value();
 	}
 
@@ -50,7 +50,7 @@ TEST_F(ButtonTest, ClickSendsACopyOfTheMessageWithWhenSourceAndValue)
 	// The button keeps its own message; each click sends a fresh copy.
 	Click(CenterInWindow(fButton));
 	EXPECT_EQ(TakeReceived().size(), 1u);
-	WindowLock lock(fWindow);
+	ScopedLock lock(fWindow);
 	EXPECT_FALSE(fButton->Message()->HasInt32("be:value"));
 	EXPECT_EQ(fButton->Value(), B_CONTROL_OFF);
 }
@@ -111,7 +111,7 @@ TEST_F(ButtonTest, LooksPressedOnlyWhileHeldOverIt)
 TEST_F(ButtonTest, SpaceAndEnterInvokeTheFocusedButtonOnly)
 {
 	{
-		WindowLock lock(fWindow);
+		ScopedLock lock(fWindow);
 		fButton->MakeFocus(true);
 	}
 	struct Case {
@@ -128,7 +128,7 @@ TEST_F(ButtonTest, SpaceAndEnterInvokeTheFocusedButtonOnly)
 
 	// The keys go to the focus: with the other button focused, ours stays quiet.
 	{
-		WindowLock lock(fWindow);
+		ScopedLock lock(fWindow);
 		fOther->MakeFocus(true);
 	}
 	qb::testing::KeyDown(fWindow, " ");
@@ -139,7 +139,7 @@ TEST_F(ButtonTest, SpaceAndEnterInvokeTheFocusedButtonOnly)
 TEST_F(ButtonTest, DisabledButtonIgnoresMouseAndKeys)
 {
 	{
-		WindowLock lock(fWindow);
+		ScopedLock lock(fWindow);
 		fButton->SetEnabled(false);
 		fButton->MakeFocus(true);
 	}
@@ -150,7 +150,7 @@ TEST_F(ButtonTest, DisabledButtonIgnoresMouseAndKeys)
 	EXPECT_EQ(ButtonValue(), B_CONTROL_OFF);
 
 	{
-		WindowLock lock(fWindow);
+		ScopedLock lock(fWindow);
 		fButton->SetEnabled(true);
 	}
 	Click(CenterInWindow(fButton));
@@ -165,7 +165,7 @@ TEST_F(ButtonTest, ResizeToPreferredFitsTheLabelAndKeepsTheLeftTop)
 		"A considerably longer label", NULL);
 	shortButton->ResizeToPreferred();
 	longButton->ResizeToPreferred();
-	WindowLock lock(fWindow);
+	ScopedLock lock(fWindow);
 	fTop->AddChild(shortButton);
 	fTop->AddChild(longButton);
 
@@ -196,7 +196,7 @@ TEST_F(ButtonTest, DefaultButtonIsDrawnDifferently)
 	BPoint corner = InWindow(fButton, BPoint(1, 1));
 	rgb_color plain = qb::testing::PixelAt(fWindow, (int32)corner.x, (int32)corner.y);
 	{
-		WindowLock lock(fWindow);
+		ScopedLock lock(fWindow);
 		fButton->MakeDefault(true);
 		EXPECT_TRUE(fButton->IsDefault());
 	}
