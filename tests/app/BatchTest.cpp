@@ -27,7 +27,7 @@ public:
 
 typedef ListWindow<RecordingItem, UpdateRecordingList> BatchWindow;
 
-class ListBatchTest : public ApplicationTest {
+class ListBatchTest : public HeadlessTest {
 protected:
 	void AddBatch(BatchWindow& view, int32 count)
 	{
