@@ -79,12 +79,6 @@ void Surface::Resize(int32 width, int32 height)
 	fHeight = height;
 }
 
-uint32 PackColor(rgb_color color)
-{
-	return (uint32)color.alpha << 24 | (uint32)color.red << 16 | (uint32)color.green << 8
-		| color.blue;
-}
-
 rgb_color UnpackColor(uint32 pixel)
 {
 	return make_color((pixel >> 16) & 0xff, (pixel >> 8) & 0xff, pixel & 0xff, pixel >> 24);
