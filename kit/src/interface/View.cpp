@@ -6,20 +6,17 @@
 #include <ScrollBar.h>
 #include <Window.h>
 
+#include "interface/Finite.h"
 #include "interface/WindowLink.h"
 #include "interface/WindowState.h"
 
 #include <math.h>
 #include <string.h>
 
+using qb::IsFinite;
 using qb::WindowState;
 
 namespace {
-
-bool IsFinite(BPoint point)
-{
-	return isfinite(point.x) && isfinite(point.y);
-}
 
 float ClampSize(float size)
 {
