@@ -20,10 +20,27 @@ namespace {
 
 const uint32 kCounted = 'qbct';
 
-// Counts the messages aimed at it, from any thread.
-class CountingHandler : public BHandler {
+// A handler attached to a looper for a scope; counts the messages aimed at it.
+class AttachedCounter : public BHandler {
 public:
-	CountingHandler() : BHandler("test support counter") {}
+	explicit AttachedCounter(BLooper* looper)
+		: BHandler("test support counter"),
+		  attached(looper->Lock()),
+		  fLooper(looper)
+	{
+		if (attached) {
+			fLooper->AddHandler(this);
+			fLooper->Unlock();
+		}
+	}
+
+	~AttachedCounter() override
+	{
+		if (attached && fLooper->Lock()) {
+			fLooper->RemoveHandler(this);
+			fLooper->Unlock();
+		}
+	}
 
 	void MessageReceived(BMessage* message) override
 	{
@@ -33,23 +50,11 @@ public:
 			BHandler::MessageReceived(message);
 	}
 
+	const bool attached;
 	std::atomic<int32> count{0};
-};
 
-// A looper that counts what reaches it, quit when the scope ends.
-class CountingLooper : public BLooper {
-public:
-	CountingLooper() : BLooper("test support ticks") {}
-
-	void MessageReceived(BMessage* message) override
-	{
-		if (message->what == kCounted)
-			count++;
-		else
-			BLooper::MessageReceived(message);
-	}
-
-	std::atomic<int32> count{0};
+private:
+	BLooper* fLooper;
 };
 
 }  // namespace
@@ -68,29 +73,20 @@ bool WaitFor(const std::function<bool()>& condition, bigtime_t timeout)
 
 bool WaitForLooper(BLooper* looper)
 {
-	CountingHandler marker;
-	if (!looper->Lock())
-		return false;
-	looper->AddHandler(&marker);
-	looper->Unlock();
-	const bool posted = looper->PostMessage(kCounted, &marker) == B_OK;
-	const bool dispatched = posted && WaitFor([&] { return marker.count > 0; });
-	if (looper->Lock()) {
-		looper->RemoveHandler(&marker);
-		looper->Unlock();
-	}
-	return dispatched;
+	AttachedCounter marker(looper);
+	return marker.attached && looper->PostMessage(kCounted, &marker) == B_OK
+		&& WaitFor([&] { return marker.count > 0; });
 }
 
 bool LetTicksPass(bigtime_t interval, int32 ticks)
 {
-	CountingLooper* witness = new CountingLooper;
+	BLooper* witness = new BLooper("test support ticks");
 	witness->Run();
 	bool passed;
 	{
-		BMessageRunner runner(BMessenger(witness), BMessage(kCounted), interval, ticks);
-		passed = runner.InitCheck() == B_OK
-			&& WaitFor([&] { return witness->count >= ticks; });
+		AttachedCounter counter(witness);
+		BMessageRunner runner(BMessenger(&counter), BMessage(kCounted), interval, ticks);
+		passed = runner.InitCheck() == B_OK && WaitFor([&] { return counter.count >= ticks; });
 	}
 	if (witness->Lock())
 		witness->Quit();
