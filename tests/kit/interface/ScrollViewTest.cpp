@@ -217,18 +217,16 @@ TEST_F(ScrollViewTest, ResizingResizesAFollowingTargetAndKeepsTheBarsAtTheEdges)
 		SCOPED_TRACE(c.name);
 		Content* content = new Content(c.targetMode);
 		BScrollView* scrollView = AddScrollView(content, true, true, B_FANCY_BORDER);
-		{
-			ScopedLock lock(fWindow);
-			scrollView->ResizeBy(60, 40);
-			ExpectFrame(scrollView, BRect(18, 28, 295, 185), "scroll view");
-			ExpectFrame(content, c.target, "target");
-			ExpectFrame(scrollView->ScrollBar(B_VERTICAL), BRect(262, 1, 276, 141),
-				"vertical bar");
-			ExpectFrame(scrollView->ScrollBar(B_HORIZONTAL), BRect(1, 142, 261, 156),
-				"horizontal bar");
-			scrollView->RemoveSelf();
-			delete scrollView;
-		}
+		ScopedLock lock(fWindow);
+		scrollView->ResizeBy(60, 40);
+		ExpectFrame(scrollView, BRect(18, 28, 295, 185), "scroll view");
+		ExpectFrame(content, c.target, "target");
+		ExpectFrame(scrollView->ScrollBar(B_VERTICAL), BRect(262, 1, 276, 141),
+			"vertical bar");
+		ExpectFrame(scrollView->ScrollBar(B_HORIZONTAL), BRect(1, 142, 261, 156),
+			"horizontal bar");
+		scrollView->RemoveSelf();
+		delete scrollView;
 	}
 }
 

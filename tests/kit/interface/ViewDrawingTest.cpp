@@ -47,17 +47,15 @@ protected:
 
 TEST_F(ViewDrawingTest, StartsWithThePlatformsDefaults)
 {
-	{
-		ScopedLock lock(fWindow);
-		EXPECT_EQ(fView->HighColor(), kBlack);
-		EXPECT_EQ(fView->LowColor(), kWhite);
-		EXPECT_EQ(BView(BRect(0, 0, 1, 1), "fresh", 0, 0).ViewColor(), kWhite);
-		EXPECT_EQ(fView->DrawingMode(), B_OP_COPY);
-		BFont font;
-		fView->GetFont(&font);
-		EXPECT_TRUE(font == *be_plain_font);
-		EXPECT_EQ(fView->PenLocation(), BPoint(0, 0));
-	}
+	ScopedLock lock(fWindow);
+	EXPECT_EQ(fView->HighColor(), kBlack);
+	EXPECT_EQ(fView->LowColor(), kWhite);
+	EXPECT_EQ(BView(BRect(0, 0, 1, 1), "fresh", 0, 0).ViewColor(), kWhite);
+	EXPECT_EQ(fView->DrawingMode(), B_OP_COPY);
+	BFont font;
+	fView->GetFont(&font);
+	EXPECT_TRUE(font == *be_plain_font);
+	EXPECT_EQ(fView->PenLocation(), BPoint(0, 0));
 }
 
 TEST_F(ViewDrawingTest, PatternsPaintSetBitsHighAndClearBitsLow)
@@ -248,11 +246,9 @@ TEST_F(ViewDrawingTest, BadInputDrawsNothingAndCrashesNothing)
 			fWindow->UpdateIfNeeded();
 		});
 		EXPECT_EQ(CountNot(shot, Pixel(kWhite)), 0);
-		{
-			ScopedLock lock(fWindow);
-			EXPECT_EQ(fView->Bounds(), BRect(0, 0, 199, 99));
-			EXPECT_TRUE(isfinite(fView->PenLocation().x));
-		}
+		ScopedLock lock(fWindow);
+		EXPECT_EQ(fView->Bounds(), BRect(0, 0, 199, 99));
+		EXPECT_TRUE(isfinite(fView->PenLocation().x));
 	}
 }
 

@@ -86,27 +86,25 @@ TEST_F(ViewTreeTest, AddingASubtreeRunsAttachedTopDownThenAllAttachedBottomUpIns
 	b->AddChild(c);
 	a->AddChild(d);
 	BWindow* window = ShowWindow();
-	{
-		ScopedLock lock(window);
-		window->AddChild(a);
-		EXPECT_EQ(fJournal, (std::vector<std::string>{"AttachedToWindow a", "AttachedToWindow b",
-			"AttachedToWindow c", "AttachedToWindow d", "AllAttached c", "AllAttached b",
-			"AllAttached d", "AllAttached a"}));
-		EXPECT_EQ(a->attachThread, find_thread(NULL));
-		EXPECT_EQ(c->Window(), window);
-		EXPECT_EQ(c->Looper(), window);
-		// A view of the window itself has no parent.
-		EXPECT_EQ(a->Parent(), (BView*)NULL);
-		EXPECT_EQ(c->Parent(), b);
+	ScopedLock lock(window);
+	window->AddChild(a);
+	EXPECT_EQ(fJournal, (std::vector<std::string>{"AttachedToWindow a", "AttachedToWindow b",
+		"AttachedToWindow c", "AttachedToWindow d", "AllAttached c", "AllAttached b",
+		"AllAttached d", "AllAttached a"}));
+	EXPECT_EQ(a->attachThread, find_thread(NULL));
+	EXPECT_EQ(c->Window(), window);
+	EXPECT_EQ(c->Looper(), window);
+	// A view of the window itself has no parent.
+	EXPECT_EQ(a->Parent(), (BView*)NULL);
+	EXPECT_EQ(c->Parent(), b);
 
-		fJournal.clear();
-		EXPECT_TRUE(a->RemoveChild(b));
-		EXPECT_EQ(fJournal, (std::vector<std::string>{"DetachedFromWindow b",
-			"DetachedFromWindow c", "AllDetached c", "AllDetached b"}));
-		EXPECT_EQ(c->Window(), (BWindow*)NULL);
-		EXPECT_EQ(b->Parent(), (BView*)NULL);
-		delete b;
-	}
+	fJournal.clear();
+	EXPECT_TRUE(a->RemoveChild(b));
+	EXPECT_EQ(fJournal, (std::vector<std::string>{"DetachedFromWindow b",
+		"DetachedFromWindow c", "AllDetached c", "AllDetached b"}));
+	EXPECT_EQ(c->Window(), (BWindow*)NULL);
+	EXPECT_EQ(b->Parent(), (BView*)NULL);
+	delete b;
 }
 
 TEST_F(ViewTreeTest, AViewWithAParentOrOutsideTheTreeIsRefused)
@@ -155,12 +153,10 @@ TEST_F(ViewTreeTest, ChildrenKeepTheirOrderAndAreFoundByName)
 	EXPECT_EQ(parent->FindView("none"), (BView*)NULL);
 	EXPECT_EQ(parent->FindView(NULL), (BView*)NULL);
 	BWindow* window = ShowWindow(199, 99, parent);
-	{
-		ScopedLock lock(window);
-		EXPECT_EQ(window->FindView("deep"), deep);
-		EXPECT_EQ(window->CountChildren(), 1);
-		EXPECT_EQ(window->ChildAt(0), parent);
-	}
+	ScopedLock lock(window);
+	EXPECT_EQ(window->FindView("deep"), deep);
+	EXPECT_EQ(window->CountChildren(), 1);
+	EXPECT_EQ(window->ChildAt(0), parent);
 }
 
 TEST_F(ViewTreeTest, DestroyingAViewDestroysItsChildrenAndTheWindowDestroysItsViews)
@@ -196,21 +192,19 @@ TEST_F(ViewTreeTest, CoordinatesConvertThroughParentsScrollingAndTheWindowFrame)
 	BView* inner = new BView(BRect(5, 6, 24, 25), "inner", 0, 0);
 	outer->AddChild(inner);
 	BWindow* window = ShowWindow(199, 99, outer);
-	{
-		ScopedLock lock(window);
-		outer->ScrollTo(BPoint(3, 4));
-		EXPECT_EQ(outer->Bounds(), BRect(3, 4, 102, 63));
-		EXPECT_EQ(inner->Bounds(), BRect(0, 0, 19, 19));
-		EXPECT_EQ(inner->ConvertToParent(BPoint(1, 1)), BPoint(6, 7));
-		EXPECT_EQ(outer->ConvertToParent(BPoint(6, 7)), BPoint(13, 23));
-		EXPECT_EQ(inner->ConvertFromParent(BPoint(6, 7)), BPoint(1, 1));
-		// The window's frame starts at (100, 100).
-		EXPECT_EQ(inner->ConvertToScreen(BPoint(1, 1)), BPoint(113, 123));
-		EXPECT_EQ(inner->ConvertFromScreen(BPoint(113, 123)), BPoint(1, 1));
-		EXPECT_EQ(inner->ConvertToScreen(BRect(0, 0, 2, 2)), BRect(112, 122, 114, 124));
-		EXPECT_EQ(outer->ConvertFromParent(BRect(13, 23, 14, 24)), BRect(6, 7, 7, 8));
-		EXPECT_EQ(window->ConvertToScreen(BPoint(0, 0)), BPoint(100, 100));
-	}
+	ScopedLock lock(window);
+	outer->ScrollTo(BPoint(3, 4));
+	EXPECT_EQ(outer->Bounds(), BRect(3, 4, 102, 63));
+	EXPECT_EQ(inner->Bounds(), BRect(0, 0, 19, 19));
+	EXPECT_EQ(inner->ConvertToParent(BPoint(1, 1)), BPoint(6, 7));
+	EXPECT_EQ(outer->ConvertToParent(BPoint(6, 7)), BPoint(13, 23));
+	EXPECT_EQ(inner->ConvertFromParent(BPoint(6, 7)), BPoint(1, 1));
+	// The window's frame starts at (100, 100).
+	EXPECT_EQ(inner->ConvertToScreen(BPoint(1, 1)), BPoint(113, 123));
+	EXPECT_EQ(inner->ConvertFromScreen(BPoint(113, 123)), BPoint(1, 1));
+	EXPECT_EQ(inner->ConvertToScreen(BRect(0, 0, 2, 2)), BRect(112, 122, 114, 124));
+	EXPECT_EQ(outer->ConvertFromParent(BRect(13, 23, 14, 24)), BRect(6, 7, 7, 8));
+	EXPECT_EQ(window->ConvertToScreen(BPoint(0, 0)), BPoint(100, 100));
 }
 
 TEST_F(ViewTreeTest, ResizingModesPlaceTheViewWhenItsParentGrows)

@@ -28,12 +28,10 @@ TEST_F(ViewUpdateTest, FirstShowErasesEveryViewToItsColourAndDrawsParentsFirst)
 	EXPECT_EQ(PixelOf(window, 49, 29), Pixel(kGreen));
 	EXPECT_EQ(PixelOf(window, 50, 29), Pixel(kBlue));
 	ASSERT_EQ(order, (std::vector<std::string>{"parent", "child"}));
-	{
-		ScopedLock lock(window);
-		EXPECT_EQ(parent->draws.back(), BRect(0, 0, 199, 99));
-		// The child's rectangle is in its own coordinates.
-		EXPECT_EQ(child->draws.back(), BRect(0, 0, 39, 19));
-	}
+	ScopedLock lock(window);
+	EXPECT_EQ(parent->draws.back(), BRect(0, 0, 199, 99));
+	// The child's rectangle is in its own coordinates.
+	EXPECT_EQ(child->draws.back(), BRect(0, 0, 39, 19));
 }
 
 TEST_F(ViewUpdateTest, InvalidateRectDrawsThatRectangleAndUpdateIfNeededDrawsAtOnce)

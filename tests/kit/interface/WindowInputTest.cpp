@@ -126,34 +126,32 @@ TEST_F(WindowInputTest, AClickReachesTheViewUnderThePointerWithItsFields)
 	qb::testing::MouseUp(fWindow, BPoint(61, 12));
 	Idle();
 	EXPECT_TRUE(Take(fLeft).empty());
-	{
-		ScopedLock lock(fWindow);
-		ASSERT_EQ(fRight->events.size(), 2u);
-		const Event& down = fRight->events[0];
-		EXPECT_EQ(down.kind, "down");
-		EXPECT_EQ(down.where, BPoint(10, 10));
-		BPoint point;
-		int32 value;
-		int64 when;
-		EXPECT_EQ(down.message.FindPoint("where", &point), B_OK);
-		EXPECT_EQ(point, BPoint(60, 10));
-		EXPECT_EQ(down.message.FindPoint("be:view_where", &point), B_OK);
-		EXPECT_EQ(point, BPoint(10, 10));
-		EXPECT_EQ(down.message.FindPoint("screen_where", &point), B_OK);
-		EXPECT_EQ(point, BPoint(160, 110));
-		EXPECT_EQ(down.message.FindInt32("buttons", &value), B_OK);
-		EXPECT_EQ(value, B_SECONDARY_MOUSE_BUTTON);
-		EXPECT_EQ(down.message.FindInt32("clicks", &value), B_OK);
-		EXPECT_EQ(value, 2);
-		EXPECT_EQ(down.message.FindInt32("modifiers", &value), B_OK);
-		EXPECT_EQ(value, B_SHIFT_KEY);
-		EXPECT_EQ(down.message.FindInt64("when", &when), B_OK);
-		const Event& up = fRight->events[1];
-		EXPECT_EQ(up.kind, "up");
-		EXPECT_EQ(up.where, BPoint(11, 12));
-		EXPECT_EQ(up.message.FindInt32("buttons", &value), B_OK);
-		EXPECT_EQ(value, 0);
-	}
+	ScopedLock lock(fWindow);
+	ASSERT_EQ(fRight->events.size(), 2u);
+	const Event& down = fRight->events[0];
+	EXPECT_EQ(down.kind, "down");
+	EXPECT_EQ(down.where, BPoint(10, 10));
+	BPoint point;
+	int32 value;
+	int64 when;
+	EXPECT_EQ(down.message.FindPoint("where", &point), B_OK);
+	EXPECT_EQ(point, BPoint(60, 10));
+	EXPECT_EQ(down.message.FindPoint("be:view_where", &point), B_OK);
+	EXPECT_EQ(point, BPoint(10, 10));
+	EXPECT_EQ(down.message.FindPoint("screen_where", &point), B_OK);
+	EXPECT_EQ(point, BPoint(160, 110));
+	EXPECT_EQ(down.message.FindInt32("buttons", &value), B_OK);
+	EXPECT_EQ(value, B_SECONDARY_MOUSE_BUTTON);
+	EXPECT_EQ(down.message.FindInt32("clicks", &value), B_OK);
+	EXPECT_EQ(value, 2);
+	EXPECT_EQ(down.message.FindInt32("modifiers", &value), B_OK);
+	EXPECT_EQ(value, B_SHIFT_KEY);
+	EXPECT_EQ(down.message.FindInt64("when", &when), B_OK);
+	const Event& up = fRight->events[1];
+	EXPECT_EQ(up.kind, "up");
+	EXPECT_EQ(up.where, BPoint(11, 12));
+	EXPECT_EQ(up.message.FindInt32("buttons", &value), B_OK);
+	EXPECT_EQ(value, 0);
 }
 
 TEST_F(WindowInputTest, AViewTrackingThePointerGetsMovesAndTheReleaseFromAnywhere)
@@ -169,22 +167,20 @@ TEST_F(WindowInputTest, AViewTrackingThePointerGetsMovesAndTheReleaseFromAnywher
 	// Released: the tracking is over.
 	qb::testing::MouseMove(fWindow, BPoint(160, 90));
 	Idle();
-	{
-		ScopedLock lock(fWindow);
-		std::vector<std::string> kinds;
-		for (const Event& event : fRight->events)
-			kinds.push_back(event.kind + " " + std::to_string(event.transit));
-		EXPECT_EQ(kinds, (std::vector<std::string>{"down 0",
-			"moved " + std::to_string(B_EXITED_VIEW), "moved " + std::to_string(B_OUTSIDE_VIEW),
-			"up 0"}));
-		ASSERT_EQ(fRight->events.size(), 4u);
-		EXPECT_EQ(fRight->events[1].where, BPoint(-40, 10));
-		EXPECT_EQ(fRight->events[3].where, BPoint(100, 90));
-		// The view under the pointer still hears it come and go, not the release.
-		ASSERT_EQ(fLeft->events.size(), 2u);
-		EXPECT_EQ(fLeft->events[0].transit, (uint32)B_ENTERED_VIEW);
-		EXPECT_EQ(fLeft->events[1].transit, (uint32)B_EXITED_VIEW);
-	}
+	ScopedLock lock(fWindow);
+	std::vector<std::string> kinds;
+	for (const Event& event : fRight->events)
+		kinds.push_back(event.kind + " " + std::to_string(event.transit));
+	EXPECT_EQ(kinds, (std::vector<std::string>{"down 0",
+		"moved " + std::to_string(B_EXITED_VIEW), "moved " + std::to_string(B_OUTSIDE_VIEW),
+		"up 0"}));
+	ASSERT_EQ(fRight->events.size(), 4u);
+	EXPECT_EQ(fRight->events[1].where, BPoint(-40, 10));
+	EXPECT_EQ(fRight->events[3].where, BPoint(100, 90));
+	// The view under the pointer still hears it come and go, not the release.
+	ASSERT_EQ(fLeft->events.size(), 2u);
+	EXPECT_EQ(fLeft->events[0].transit, (uint32)B_ENTERED_VIEW);
+	EXPECT_EQ(fLeft->events[1].transit, (uint32)B_EXITED_VIEW);
 }
 
 TEST_F(WindowInputTest, SetEventMaskKeepsPointerEventsComingUntilZeroEndsIt)
@@ -232,11 +228,9 @@ TEST_F(WindowInputTest, WithoutPointerHistoryOnlyTheNewestQueuedMoveArrives)
 			qb::testing::MouseMove(fWindow, BPoint(100 + i, 90));
 		fWindow->Unlock();
 		Idle();
-		{
-			ScopedLock lock(fWindow);
-			ASSERT_EQ(fLeft->events.size(), test.moves);
-			EXPECT_EQ(fLeft->events.back().where, BPoint(105, 90));
-		}
+		ScopedLock lock(fWindow);
+		ASSERT_EQ(fLeft->events.size(), test.moves);
+		EXPECT_EQ(fLeft->events.back().where, BPoint(105, 90));
 	}
 }
 
@@ -253,32 +247,30 @@ TEST_F(WindowInputTest, KeysReachTheFocusWithTheirBytesAsTheyAre)
 	qb::testing::KeyDown(fWindow, NULL);
 	qb::testing::KeyDown(fWindow, "");
 	Idle();
-	{
-		ScopedLock lock(fWindow);
-		EXPECT_TRUE(fLeft->keys.empty());
-		ASSERT_EQ(fRight->keys.size(), std::size(cases));
-		for (size_t i = 0; i < std::size(cases); i++) {
-			EXPECT_EQ(fRight->keys[i], cases[i]);
-			EXPECT_EQ(fRight->keyUps[i], cases[i]);
-		}
-		const BMessage& message = fRight->events[3].message;
-		int8 byte;
-		int32 value;
-		const char* bytes;
-		EXPECT_EQ(message.what, (uint32)B_KEY_DOWN);
-		EXPECT_EQ(message.FindString("bytes", &bytes), B_OK);
-		EXPECT_STREQ(bytes, "\x1e");
-		EXPECT_EQ(message.FindInt8("byte", &byte), B_OK);
-		EXPECT_EQ(byte, 0x1e);
-		EXPECT_EQ(message.FindInt32("modifiers", &value), B_OK);
-		EXPECT_EQ(value, B_CONTROL_KEY);
-		EXPECT_EQ(message.FindInt32("raw_char", &value), B_OK);
-		EXPECT_TRUE(message.HasInt32("key"));
-		EXPECT_TRUE(message.HasInt64("when"));
-		const BMessage& several = fRight->events[2].message;
-		EXPECT_EQ(several.FindInt8("byte", 1, &byte), B_OK);
-		EXPECT_EQ((uint8)byte, 0xa9);
+	ScopedLock lock(fWindow);
+	EXPECT_TRUE(fLeft->keys.empty());
+	ASSERT_EQ(fRight->keys.size(), std::size(cases));
+	for (size_t i = 0; i < std::size(cases); i++) {
+		EXPECT_EQ(fRight->keys[i], cases[i]);
+		EXPECT_EQ(fRight->keyUps[i], cases[i]);
 	}
+	const BMessage& message = fRight->events[3].message;
+	int8 byte;
+	int32 value;
+	const char* bytes;
+	EXPECT_EQ(message.what, (uint32)B_KEY_DOWN);
+	EXPECT_EQ(message.FindString("bytes", &bytes), B_OK);
+	EXPECT_STREQ(bytes, "\x1e");
+	EXPECT_EQ(message.FindInt8("byte", &byte), B_OK);
+	EXPECT_EQ(byte, 0x1e);
+	EXPECT_EQ(message.FindInt32("modifiers", &value), B_OK);
+	EXPECT_EQ(value, B_CONTROL_KEY);
+	EXPECT_EQ(message.FindInt32("raw_char", &value), B_OK);
+	EXPECT_TRUE(message.HasInt32("key"));
+	EXPECT_TRUE(message.HasInt64("when"));
+	const BMessage& several = fRight->events[2].message;
+	EXPECT_EQ(several.FindInt8("byte", 1, &byte), B_OK);
+	EXPECT_EQ((uint8)byte, 0xa9);
 }
 
 TEST_F(WindowInputTest, TabAndShiftTabWalkTheNavigableViewsInTreeOrder)
@@ -304,10 +296,8 @@ TEST_F(WindowInputTest, TabAndShiftTabWalkTheNavigableViewsInTreeOrder)
 	auto press = [&](uint32 modifiers) {
 		qb::testing::KeyDown(fWindow, "\t", modifiers);
 		Idle();
-		{
-			ScopedLock lock(fWindow);
-			focus.push_back(fWindow->CurrentFocus() ? fWindow->CurrentFocus()->Name() : "none");
-		}
+		ScopedLock lock(fWindow);
+		focus.push_back(fWindow->CurrentFocus() ? fWindow->CurrentFocus()->Name() : "none");
 	};
 	press(0);
 	press(0);
@@ -317,13 +307,11 @@ TEST_F(WindowInputTest, TabAndShiftTabWalkTheNavigableViewsInTreeOrder)
 	press(B_SHIFT_KEY);
 	EXPECT_EQ(focus, (std::vector<std::string>{"first", "in group", "last", "first", "last",
 		"in group"}));
-	{
-		ScopedLock lock(fWindow);
-		// Each view that lost the focus was told.
-		EXPECT_EQ(first->focusCalls, (std::vector<bool>{true, false, true, false}));
-		EXPECT_TRUE(inGroup->IsFocus());
-		EXPECT_FALSE(first->IsFocus());
-	}
+	ScopedLock lock(fWindow);
+	// Each view that lost the focus was told.
+	EXPECT_EQ(first->focusCalls, (std::vector<bool>{true, false, true, false}));
+	EXPECT_TRUE(inGroup->IsFocus());
+	EXPECT_FALSE(first->IsFocus());
 }
 
 TEST_F(WindowInputTest, TheWheelGoesToTheViewUnderThePointerAndScrollsItsBar)
@@ -337,13 +325,11 @@ TEST_F(WindowInputTest, TheWheelGoesToTheViewUnderThePointerAndScrollsItsBar)
 	qb::testing::Wheel(fWindow, BPoint(60, 10), 2);
 	qb::testing::Wheel(fWindow, BPoint(150, 90), 2);
 	Idle();
-	{
-		ScopedLock lock(fWindow);
-		EXPECT_EQ(fRight->events.size(), 1u);
-		EXPECT_TRUE(fLeft->events.empty());
-		EXPECT_GT(bar->Value(), 0);
-		EXPECT_EQ(fRight->Bounds().top, bar->Value());
-	}
+	ScopedLock lock(fWindow);
+	EXPECT_EQ(fRight->events.size(), 1u);
+	EXPECT_TRUE(fLeft->events.empty());
+	EXPECT_GT(bar->Value(), 0);
+	EXPECT_EQ(fRight->Bounds().top, bar->Value());
 }
 
 TEST_F(WindowInputTest, PointerEventsAtUnusablePositionsReachNoView)
@@ -382,14 +368,12 @@ TEST_F(WindowInputTest, GetMouseReportsThePointerInViewCoordinates)
 	}
 	qb::testing::MouseUp(fWindow, BPoint(70, 30));
 	Idle();
-	{
-		ScopedLock lock(fWindow);
-		BPoint where;
-		uint32 buttons = 99;
-		fLeft->GetMouse(&where, &buttons);
-		EXPECT_EQ(where, BPoint(70, 30));
-		EXPECT_EQ(buttons, 0u);
-	}
+	ScopedLock lock(fWindow);
+	BPoint where;
+	uint32 buttons = 99;
+	fLeft->GetMouse(&where, &buttons);
+	EXPECT_EQ(where, BPoint(70, 30));
+	EXPECT_EQ(buttons, 0u);
 }
 
 }  // namespace

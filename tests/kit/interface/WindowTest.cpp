@@ -58,18 +58,16 @@ TEST_F(WindowTest, TheFirstShowStartsTheWindowsThreadWhereTheHooksRun)
 	EXPECT_STREQ(window->Title(), "thread");
 	window->Show();
 	ASSERT_TRUE(qb::testing::WaitForIdle(window));
-	{
-		ScopedLock lock(window);
-		EXPECT_FALSE(window->IsHidden());
-		EXPECT_GE(window->Thread(), 0);
-		EXPECT_NE(window->Thread(), find_thread(NULL));
-		window->SetTitle("renamed");
-		EXPECT_STREQ(window->Title(), "renamed");
-		window->Hide();
-		EXPECT_TRUE(window->IsHidden());
-		window->Show();
-		EXPECT_FALSE(window->IsHidden());
-	}
+	ScopedLock lock(window);
+	EXPECT_FALSE(window->IsHidden());
+	EXPECT_GE(window->Thread(), 0);
+	EXPECT_NE(window->Thread(), find_thread(NULL));
+	window->SetTitle("renamed");
+	EXPECT_STREQ(window->Title(), "renamed");
+	window->Hide();
+	EXPECT_TRUE(window->IsHidden());
+	window->Show();
+	EXPECT_FALSE(window->IsHidden());
 }
 
 TEST_F(WindowTest, ACloseRequestAsksQuitRequestedOnTheWindowsThreadAndClosesOnlyOnYes)
@@ -132,10 +130,8 @@ TEST_F(WindowTest, ActivationReachesTheWindowAndEveryView)
 		ScopedLock lock(window);
 		EXPECT_FALSE(window->IsActive());
 	}
-	{
-		ScopedLock lock(other);
-		EXPECT_TRUE(other->IsActive());
-	}
+	ScopedLock lock(other);
+	EXPECT_TRUE(other->IsActive());
 }
 
 TEST_F(WindowTest, ViewsThatNeedPulsesGetThemAtTheWindowsRate)
@@ -169,14 +165,12 @@ TEST_F(WindowTest, ViewsThatNeedPulsesGetThemAtTheWindowsRate)
 TEST_F(WindowTest, MovingTheWindowMovesItsScreenCoordinates)
 {
 	BWindow* window = ShowWindow();
-	{
-		ScopedLock lock(window);
-		window->MoveTo(300, 200);
-		EXPECT_EQ(window->Frame(), BRect(300, 200, 499, 299));
-		window->MoveBy(-10, 5);
-		EXPECT_EQ(window->ConvertToScreen(BPoint(1, 1)), BPoint(291, 206));
-		EXPECT_EQ(window->ConvertFromScreen(BRect(291, 206, 300, 210)), BRect(1, 1, 10, 5));
-	}
+	ScopedLock lock(window);
+	window->MoveTo(300, 200);
+	EXPECT_EQ(window->Frame(), BRect(300, 200, 499, 299));
+	window->MoveBy(-10, 5);
+	EXPECT_EQ(window->ConvertToScreen(BPoint(1, 1)), BPoint(291, 206));
+	EXPECT_EQ(window->ConvertFromScreen(BRect(291, 206, 300, 210)), BRect(1, 1, 10, 5));
 }
 
 }  // namespace
