@@ -28,16 +28,14 @@ void ClampSize(int32* width, int32* height)
 }  // namespace
 
 Surface::Surface()
-	:
-	fWidth(0),
-	fHeight(0),
-	fPixels(NULL)
+	: fWidth(0),
+	  fHeight(0),
+	  fPixels(NULL)
 {
 }
 
 Surface::Surface(int32 width, int32 height)
-	:
-	Surface()
+	: Surface()
 {
 	Resize(width, height);
 }

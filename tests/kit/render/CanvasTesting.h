@@ -22,8 +22,7 @@ class Clip {
 public:
 	Clip() { pixman_region32_init(&fRegion); }
 	Clip(std::initializer_list<IntRect> rects)
-		:
-		Clip()
+		: Clip()
 	{
 		for (const IntRect& r : rects) {
 			pixman_region32_union_rect(&fRegion, &fRegion, r.left, r.top, r.Width(),
