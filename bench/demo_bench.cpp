@@ -9,6 +9,8 @@
 #define QB_SAMPLE_NO_MAIN
 #include "Sample.cpp"
 
+#include "HeadlessBenchMain.h"
+
 #include <KitTesting.h>
 #include <OS.h>
 
@@ -133,16 +135,9 @@ double Median(std::vector<double> values)
 
 int main(int argc, char** argv)
 {
-	BApplication application("application/x-vnd.Harrowmont-Quellbrook-bench");
-	qb::testing::UseHeadlessDisplay();
-
-	benchmark::Initialize(&argc, argv);
-	if (benchmark::ReportUnrecognizedArguments(argc, argv))
-		return 1;
-	benchmark::RunSpecifiedBenchmarks();
-	benchmark::Shutdown();
-
-	if (!gTickMilliseconds.empty())
-		printf("demo_tick_ms: %.3f\n", Median(gTickMilliseconds));
-	return 0;
+	return RunHeadlessBenchmarks(argc, argv, [] {
+		if (!gTickMilliseconds.empty())
+			printf("demo_tick_ms: %.3f\n", Median(gTickMilliseconds));
+		return 0;
+	});
 }

@@ -6,6 +6,7 @@
 #define QB_SAMPLE_NO_MAIN
 #include "Sample.cpp"
 
+#include "HeadlessBenchMain.h"
 #include "SoakDriver.h"
 
 #include <KitTesting.h>
@@ -71,35 +72,28 @@ int64 SoakBatches()
 
 int main(int argc, char** argv)
 {
-	BApplication application("application/x-vnd.Harrowmont-Quellbrook-soak");
-	qb::testing::UseHeadlessDisplay();
+	return RunHeadlessBenchmarks(argc, argv, [] {
+		const int64 batches = SoakBatches();
+		Demo demo;
+		if (!DriveTimerBatches(demo.window, demo.top, kWarmUpBatches)) {
+			fprintf(stderr, "soak: the window stopped answering during the warm-up\n");
+			return 1;
+		}
+		const int64 warm = ResidentMemoryKiB();
+		const bigtime_t start = system_time();
+		const bool answered = DriveTimerBatches(demo.window, demo.top, batches);
+		const bigtime_t elapsed = system_time() - start;
+		const int64 end = ResidentMemoryKiB();
+		if (!answered || warm < 0 || end < 0) {
+			fprintf(stderr, "soak: %s\n", answered ? "resident memory unreadable"
+				: "the window stopped answering");
+			return 1;
+		}
 
-	benchmark::Initialize(&argc, argv);
-	if (benchmark::ReportUnrecognizedArguments(argc, argv))
-		return 1;
-	benchmark::RunSpecifiedBenchmarks();
-	benchmark::Shutdown();
-
-	const int64 batches = SoakBatches();
-	Demo demo;
-	if (!DriveTimerBatches(demo.window, demo.top, kWarmUpBatches)) {
-		fprintf(stderr, "soak: the window stopped answering during the warm-up\n");
-		return 1;
-	}
-	const int64 warm = ResidentMemoryKiB();
-	const bigtime_t start = system_time();
-	const bool answered = DriveTimerBatches(demo.window, demo.top, batches);
-	const bigtime_t elapsed = system_time() - start;
-	const int64 end = ResidentMemoryKiB();
-	if (!answered || warm < 0 || end < 0) {
-		fprintf(stderr, "soak: %s\n", answered ? "resident memory unreadable"
-			: "the window stopped answering");
-		return 1;
-	}
-
-	printf("soak_batches: %lld\n", (long long)batches);
-	printf("soak_timer_hours: %.1f\n", double(batches) * kTimerInterval / 3.6e9);
-	printf("soak_speedup: %.0f\n", double(batches) * kTimerInterval / double(elapsed));
-	printf("soak_rss_growth_kib: %lld\n", (long long)(end - warm));
-	return 0;
+		printf("soak_batches: %lld\n", (long long)batches);
+		printf("soak_timer_hours: %.1f\n", double(batches) * kTimerInterval / 3.6e9);
+		printf("soak_speedup: %.0f\n", double(batches) * kTimerInterval / double(elapsed));
+		printf("soak_rss_growth_kib: %lld\n", (long long)(end - warm));
+		return 0;
+	});
 }

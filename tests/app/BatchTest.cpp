@@ -11,8 +11,7 @@ class UpdateRecordingList : public RecordingList {
 public:
 	UpdateRecordingList(BRect frame, const char* name, int32 length, uint32 resizeMask,
 		uint32 flags)
-		:
-		RecordingList(frame, name, length, resizeMask, flags)
+		: RecordingList(frame, name, length, resizeMask, flags)
 	{
 	}
 
@@ -27,7 +26,7 @@ public:
 
 typedef ListWindow<RecordingItem, UpdateRecordingList> BatchWindow;
 
-class ListBatchTest : public ApplicationTest {
+class ListBatchTest : public HeadlessTest {
 protected:
 	void AddBatch(BatchWindow& view, int32 count)
 	{

@@ -7,7 +7,7 @@
 
 namespace {
 
-class ListDrawTest : public ApplicationTest {
+class ListDrawTest : public HeadlessTest {
 protected:
 	void Fill(ListWindow<RecordingItem>& view, int32 count)
 	{

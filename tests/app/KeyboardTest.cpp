@@ -7,7 +7,7 @@
 
 namespace {
 
-class ListKeyboardTest : public ApplicationTest {
+class ListKeyboardTest : public HeadlessTest {
 protected:
 	void Fill(ListWindow<RecordingItem>& view, int32 count)
 	{

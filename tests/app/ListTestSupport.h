@@ -14,7 +14,7 @@
 
 #include <KitTesting.h>
 
-#include <gtest/gtest.h>
+#include "TestSupport.h"
 
 #include <stddef.h>
 #include <ostream>
@@ -190,19 +190,10 @@ inline bool SameColor(rgb_color a, rgb_color b)
 	return a.red == b.red && a.green == b.green && a.blue == b.blue;
 }
 
-// Each test gets its own application, as the kit's tests run one per process.
-class ApplicationTest : public ::testing::Test {
-protected:
-	void SetUp() override
-	{
-		fApplication = new BApplication("application/x-vnd.Harrowmont-Quellbrook-tests");
-		qb::testing::UseHeadlessDisplay();
-	}
-	void TearDown() override { delete fApplication; }
-
-private:
-	BApplication* fApplication = NULL;
-};
+using qbtest::HeadlessTest;
+using qbtest::LetTicksPass;
+using qbtest::ScopedLock;
+using qbtest::WaitFor;
 
 // Room around the list view, for the pointer to leave it.
 const BPoint kListOrigin(10, 60);
@@ -230,8 +221,7 @@ struct ListWindow {
 		} else {
 			window->AddChild(list);
 		}
-		window->Show();
-		Idle();
+		qbtest::Show(window);
 	}
 
 	~ListWindow()
@@ -245,27 +235,14 @@ struct ListWindow {
 	// A point of the list view in the window's coordinates.
 	BPoint InWindow(BPoint inView) const
 	{
-		window->Lock();
-		BPoint where = window->ConvertFromScreen(list->ConvertToScreen(inView));
-		window->Unlock();
-		return where;
+		ScopedLock lock(window);
+		return window->ConvertFromScreen(list->ConvertToScreen(inView));
 	}
 
 	rgb_color PixelOfView(float x, float y) const
 	{
 		BPoint where = InWindow(BPoint(x, y));
 		return qb::testing::PixelAt(window, int32(where.x), int32(where.y));
-	}
-
-	// The visible part of the list view, pixel for pixel, once all is drawn.
-	qb::testing::Snapshot CaptureList() const
-	{
-		EXPECT_TRUE(qb::testing::WaitForIdle(window));
-		window->Lock();
-		BRect area = list->Bounds();
-		window->Unlock();
-		area.OffsetTo(InWindow(area.LeftTop()));
-		return qb::testing::Capture(window, area);
 	}
 };
 

@@ -7,11 +7,11 @@
 
 namespace {
 
-class ListMouseTest : public ApplicationTest {
+class ListMouseTest : public HeadlessTest {
 protected:
 	void SetUp() override
 	{
-		ApplicationTest::SetUp();
+		HeadlessTest::SetUp();
 		fView = new ListWindow<RecordingItem>(35, 400, 299);
 		fList = fView->list;
 		fH = Inspect::RowHeight(*fList);
@@ -20,7 +20,7 @@ protected:
 	void TearDown() override
 	{
 		delete fView;
-		ApplicationTest::TearDown();
+		HeadlessTest::TearDown();
 	}
 
 	void Fill(int32 count)
@@ -76,19 +76,13 @@ protected:
 		return runner;
 	}
 
-	// Waits, with a generous limit, until the condition holds on the window's thread.
+	// Waits until the condition holds with the window locked.
 	bool Eventually(const std::function<bool()>& condition)
 	{
-		const bigtime_t deadline = system_time() + 10000000;
-		while (system_time() < deadline) {
-			fView->window->Lock();
-			const bool holds = condition();
-			fView->window->Unlock();
-			if (holds)
-				return true;
-			snooze(5000);
-		}
-		return false;
+		return WaitFor([&] {
+			ScopedLock lock(fView->window);
+			return condition();
+		});
 	}
 
 	ItemLog fLog;
@@ -297,13 +291,16 @@ TEST_F(ListMouseTest, ClosingTheWindowMidDragReleasesTheRunner)
 	Fill(30);
 	Press(Row(10));
 	Move(Below(10));
-	ASSERT_NE(nullptr, Runner());
+	BMessageRunner* runner = Runner();
+	ASSERT_NE(nullptr, runner);
+	bigtime_t interval = 0;
+	ASSERT_EQ(B_OK, runner->GetInfo(&interval, NULL));
 
 	fView->window->Lock();
 	fView->window->Quit();
 	fView->window = NULL;
 	// Ticks that would still be sent reach no deleted view.
-	snooze(200000);
+	ASSERT_TRUE(LetTicksPass(interval));
 }
 
 }

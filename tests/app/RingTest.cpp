@@ -9,7 +9,7 @@
 
 namespace {
 
-class RingTest : public ApplicationTest {
+class RingTest : public HeadlessTest {
 protected:
 	// A list view that is in no window: batches only enter the ring.
 	RecordingList* NewList(int32 length)

@@ -3,7 +3,6 @@
 #include "ListTestSupport.h"
 
 #include <random>
-#include <sstream>
 
 namespace {
 
@@ -20,27 +19,7 @@ void PrintTo(const ViewSetup& c, std::ostream* os)
 	*os << c.name;
 }
 
-class ScreenEquivalenceTest : public ApplicationTest, public ::testing::WithParamInterface<ViewSetup> {
-protected:
-	// Where the two pictures first differ, or an empty string.
-	static std::string FirstDifference(const qb::testing::Snapshot& shown,
-		const qb::testing::Snapshot& fresh)
-	{
-		if (shown.width != fresh.width || shown.height != fresh.height)
-			return "the sizes differ";
-		for (int32 y = 0; y < shown.height; y++) {
-			for (int32 x = 0; x < shown.width; x++) {
-				if (shown.At(x, y) != fresh.At(x, y)) {
-					std::ostringstream where;
-					where << "pixel " << x << ", " << y << ": shown " << std::hex << shown.At(x, y)
-						<< ", painted from scratch " << fresh.At(x, y);
-					return where.str();
-				}
-			}
-		}
-		return std::string();
-	}
-};
+class ScreenEquivalenceTest : public HeadlessTest, public ::testing::WithParamInterface<ViewSetup> {};
 
 TEST_P(ScreenEquivalenceTest, BatchesLeaveTheScreenAsARepaintWouldPaintIt)
 {
@@ -73,14 +52,8 @@ TEST_P(ScreenEquivalenceTest, BatchesLeaveTheScreenAsARepaintWouldPaintIt)
 		list->DisableForAdd(false);
 		view.window->Unlock();
 
-		qb::testing::Snapshot shown = view.CaptureList();
-		view.window->Lock();
-		list->Invalidate();
-		view.window->UpdateIfNeeded();
-		view.window->Unlock();
-		qb::testing::Snapshot fresh = view.CaptureList();
-
-		ASSERT_EQ("", FirstDifference(shown, fresh))
+		ASSERT_TRUE(qb::testing::WaitForIdle(view.window));
+		ASSERT_EQ("", qbtest::DifferenceFromRepaint(view.window, list))
 			<< "step " << step << ", " << count << " items, " << Inspect::Count(*list)
 			<< " in the list, scrolled to " << bar->Value();
 	}

@@ -4,11 +4,11 @@
 
 namespace {
 
-class ListSelectionTest : public ApplicationTest {
+class ListSelectionTest : public HeadlessTest {
 protected:
 	void SetUp() override
 	{
-		ApplicationTest::SetUp();
+		HeadlessTest::SetUp();
 		fH = Inspect::RowHeight(RecordingList(BRect(0, 0, 1, 1), "probe", 2, 0, 0));
 	}
 

@@ -149,17 +149,6 @@ protected:
 		ASSERT_TRUE(qb::testing::WaitForIdle(fWindow));
 	}
 
-	bool Eventually(const std::function<bool()>& condition)
-	{
-		const bigtime_t deadline = system_time() + 10000000;
-		while (system_time() < deadline) {
-			if (condition())
-				return true;
-			snooze(5000);
-		}
-		return false;
-	}
-
 	CApp* fApplication = NULL;
 	BWindow* fWindow = NULL;
 	BView* fTop = NULL;
@@ -287,7 +276,7 @@ TEST_F(ShellTest, TheTimerAddsFiveEntriesATickUntilSwitchedOff)
 	const std::string tick = FirstLine(DumpOf('auto'));
 	const uint64 first = ItemsMade();
 	Click("timer");
-	ASSERT_TRUE(Eventually([&] { return ItemsMade() >= first + 50; }))
+	ASSERT_TRUE(WaitFor([&] { return ItemsMade() >= first + 50; }))
 		<< "the ring fills and goes on replacing its oldest items";
 	EXPECT_EQ(35, Count());
 
@@ -295,26 +284,26 @@ TEST_F(ShellTest, TheTimerAddsFiveEntriesATickUntilSwitchedOff)
 	const uint64 made = ItemsMade();
 	const size_t ticks = Occurrences(capture.Text(), tick);
 	EXPECT_EQ(made - first, 5 * ticks) << "each tick is printed, then makes one batch of five";
-	// Six ticks' time and more: a timer still running would show.
-	snooze(300000);
+	// A timer still running would tick meanwhile.
+	ASSERT_TRUE(LetTicksPass(kTimerInterval));
 	ASSERT_TRUE(qb::testing::WaitForIdle(fWindow));
 	EXPECT_EQ(made, ItemsMade());
 
 	Click("timer");
-	EXPECT_TRUE(Eventually([&] { return ItemsMade() > made; }))
+	EXPECT_TRUE(WaitFor([&] { return ItemsMade() > made; }))
 		<< "switched on again, it starts anew";
 }
 
 TEST_F(ShellTest, ClosingTheWindowEndsTheApplication)
 {
 	Click("timer");
-	ASSERT_TRUE(Eventually([this] { return Count() > 0; }));
+	ASSERT_TRUE(WaitFor([this] { return Count() > 0; }));
 
 	// The timer is still on: its runner must not outlive the top view.
 	qb::testing::RequestClose(fWindow);
 	be_app->Run();
 	EXPECT_EQ(0, be_app->CountWindows());
-	snooze(200000);
+	ASSERT_TRUE(LetTicksPass(kTimerInterval));
 }
 
 }

@@ -50,11 +50,11 @@ const float kRowWidth = 719;
 const float kRowHeight = 16;
 
 // A window with one plain view in which the test paints rows by hand.
-class TestListItemDrawing : public ApplicationTest {
+class TestListItemDrawing : public HeadlessTest {
 protected:
 	void SetUp() override
 	{
-		ApplicationTest::SetUp();
+		HeadlessTest::SetUp();
 		fWindow = new BWindow(BRect(50, 50, 50 + kRowWidth, 250), "items", B_TITLED_WINDOW, 0);
 		fHost = new BView(BRect(0, 0, kRowWidth, 199), "host", B_FOLLOW_NONE, B_WILL_DRAW);
 		fHost->SetViewColor(kHostColor);
@@ -67,7 +67,7 @@ protected:
 	{
 		fWindow->Lock();
 		fWindow->Quit();
-		ApplicationTest::TearDown();
+		HeadlessTest::TearDown();
 	}
 
 	// Row n of the host view.

@@ -10,7 +10,7 @@
 
 namespace {
 
-class EdgeInputTest : public ApplicationTest {
+class EdgeInputTest : public HeadlessTest {
 protected:
 	void AddBatch(RecordingList* list, int32 count)
 	{

@@ -728,7 +728,7 @@ std::string Report(uint64 seed, const StreamResult& result, int64 prefix, bool r
 	return text.str();
 }
 
-class EventStreamTest : public ApplicationTest {};
+class EventStreamTest : public HeadlessTest {};
 
 TEST_F(EventStreamTest, KeepsTheListWholeWhateverArrivesInWhateverOrder)
 {

@@ -7,7 +7,6 @@
 #include <stdlib.h>
 
 #include <mutex>
-#include <sstream>
 #include <unordered_set>
 
 namespace {
@@ -32,24 +31,6 @@ bool IsRegistered(BWindow* window)
 			return true;
 	}
 	return false;
-}
-
-std::string FirstDifference(const qb::testing::Snapshot& shown,
-	const qb::testing::Snapshot& fresh)
-{
-	if (shown.width != fresh.width || shown.height != fresh.height)
-		return "the sizes differ";
-	for (int32 y = 0; y < shown.height; y++) {
-		for (int32 x = 0; x < shown.width; x++) {
-			if (shown.At(x, y) != fresh.At(x, y)) {
-				std::ostringstream where;
-				where << "pixel " << x << ", " << y << " of the view's visible part: shown "
-					<< std::hex << shown.At(x, y) << ", painted from scratch " << fresh.At(x, y);
-				return where.str();
-			}
-		}
-	}
-	return std::string();
 }
 
 }  // namespace
@@ -100,12 +81,11 @@ bool DemoWindow::Attach(BWindow* demoWindow)
 	window = demoWindow;
 	if (!qb::testing::WaitForIdle(window))
 		return false;
-	window->Lock();
+	ScopedLock lock(window);
 	top = window->FindView("The View");
 	list = dynamic_cast<DemoList*>(window->FindView("a FastListView"));
 	BScrollView* scroller = dynamic_cast<BScrollView*>(window->FindView("scroll_view"));
 	verticalBar = scroller != NULL ? scroller->ScrollBar(B_VERTICAL) : NULL;
-	window->Unlock();
 	return top != NULL && list != NULL && verticalBar != NULL;
 }
 
@@ -118,23 +98,19 @@ bool DemoWindow::CloseAndWait(bigtime_t timeout)
 	verticalBar = NULL;
 	qb::testing::RequestClose(closing);
 	// The window leaves the application's list once its views are destroyed.
-	return Eventually([closing] { return !IsRegistered(closing); }, timeout);
+	return qbtest::WaitFor([closing] { return !IsRegistered(closing); }, timeout);
 }
 
 BRect DemoWindow::FrameOf(BView* view) const
 {
-	window->Lock();
-	BRect frame = window->ConvertFromScreen(view->ConvertToScreen(view->Bounds()));
-	window->Unlock();
-	return frame;
+	ScopedLock lock(window);
+	return window->ConvertFromScreen(view->ConvertToScreen(view->Bounds()));
 }
 
 BRect DemoWindow::FrameOf(const char* name) const
 {
-	window->Lock();
-	BRect frame = FrameOf(window->FindView(name));
-	window->Unlock();
-	return frame;
+	ScopedLock lock(window);
+	return FrameOf(window->FindView(name));
 }
 
 BPoint DemoWindow::CenterOf(const char* name) const
@@ -159,36 +135,6 @@ status_t DemoWindow::PostToList(uint32 what) const
 {
 	BMessage message(what);
 	return BMessenger(list).SendMessage(&message);
-}
-
-std::string DifferenceFromRepaint(BWindow* window, BView* view)
-{
-	window->Lock();
-	window->UpdateIfNeeded();
-	const BRect area = window->ConvertFromScreen(view->ConvertToScreen(view->Bounds()))
-		& window->Bounds();
-	std::string difference;
-	if (area.IsValid()) {
-		const qb::testing::Snapshot shown = qb::testing::Capture(window, area);
-		view->Invalidate();
-		window->UpdateIfNeeded();
-		const qb::testing::Snapshot fresh = qb::testing::Capture(window, area);
-		difference = FirstDifference(shown, fresh);
-	}
-	window->Unlock();
-	return difference;
-}
-
-bool Eventually(const std::function<bool()>& condition, bigtime_t timeout)
-{
-	const bigtime_t deadline = system_time() + timeout;
-	for (;;) {
-		if (condition())
-			return true;
-		if (system_time() >= deadline)
-			return false;
-		snooze(2000);
-	}
 }
 
 int64 CountFromEnvironment(const char* name, int64 fallback)

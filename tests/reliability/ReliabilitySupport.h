@@ -10,7 +10,6 @@
 
 #include <OS.h>
 
-#include <functional>
 #include <string>
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -79,13 +78,7 @@ struct DemoWindow {
 	}
 };
 
-// Where the view's visible pixels first differ from a repaint of the view from
-// scratch, or an empty string; pending updates are drawn first. The window is
-// locked meanwhile; a view with nothing in sight always agrees.
-std::string DifferenceFromRepaint(BWindow* window, BView* view);
-
-// Polls condition until it holds or timeout passes.
-bool Eventually(const std::function<bool()>& condition, bigtime_t timeout = 10000000);
+using qbtest::DifferenceFromRepaint;
 
 // A test's count from the environment, or fallback when unset or unreadable.
 int64 CountFromEnvironment(const char* name, int64 fallback);

@@ -5,7 +5,7 @@
 
 namespace {
 
-class SoakTest : public ApplicationTest {};
+class SoakTest : public HeadlessTest {};
 
 TEST_F(SoakTest, ResidentMemoryStaysFlatOnceTheRingIsFull)
 {

@@ -8,6 +8,20 @@
 
 namespace {
 
+// Why a field found by name holds no value of this type at index; B_OK when it
+// does. A template, so it can take the message's private field type.
+template <class FieldType>
+status_t CheckValue(FieldType* field, type_code type, int32 index)
+{
+	if (field == NULL)
+		return B_NAME_NOT_FOUND;
+	if (field->type != type)
+		return B_BAD_TYPE;
+	if (index < 0 || index >= field->Count())
+		return B_BAD_INDEX;
+	return B_OK;
+}
+
 // Bytes a fixed-size type takes; 0 for strings, messages and messengers.
 size_t FixedSize(type_code type)
 {
@@ -244,14 +258,10 @@ status_t BMessage::FindValue(const char* name, type_code type, int32 index, void
 	if (name == NULL || out == NULL)
 		return B_BAD_VALUE;
 	const Field* field = FindField(name);
-	if (field == NULL)
-		return B_NAME_NOT_FOUND;
-	if (field->type != type)
-		return B_BAD_TYPE;
-	if (index < 0 || index >= field->Count())
-		return B_BAD_INDEX;
-	field->At(index).Load(type, out);
-	return B_OK;
+	const status_t status = CheckValue(field, type, index);
+	if (status == B_OK)
+		field->At(index).Load(type, out);
+	return status;
 }
 
 status_t BMessage::ReplaceValue(const char* name, type_code type, int32 index, const void* data)
@@ -259,20 +269,15 @@ status_t BMessage::ReplaceValue(const char* name, type_code type, int32 index, c
 	if (name == NULL || data == NULL)
 		return B_BAD_VALUE;
 	Field* field = FindField(name);
-	if (field == NULL)
-		return B_NAME_NOT_FOUND;
-	if (field->type != type)
-		return B_BAD_TYPE;
-	if (index < 0 || index >= field->Count())
-		return B_BAD_INDEX;
-	field->At(index).Store(type, data);
-	return B_OK;
+	const status_t status = CheckValue(field, type, index);
+	if (status == B_OK)
+		field->At(index).Store(type, data);
+	return status;
 }
 
 bool BMessage::HasValue(const char* name, type_code type, int32 index) const
 {
-	const Field* field = name != NULL ? FindField(name) : NULL;
-	return field != NULL && field->type == type && index >= 0 && index < field->Count();
+	return name != NULL && CheckValue(FindField(name), type, index) == B_OK;
 }
 
 // The typed accessors of the fixed-size types differ only in type.

@@ -219,27 +219,26 @@ char ControlByte(SDL_Keycode key)
 
 SdlWindow::SdlWindow(SdlDisplay* display, const std::shared_ptr<WindowLink>& link,
 	const char* title, BRect frame, bool resizable)
-	:
-	fDisplay(display),
-	fLink(link),
-	fTitle(title),
-	fFrame(frame),
-	fResizable(resizable),
-	fVisible(false),
-	fTitleChanged(false),
-	fFrameChanged(false),
-	fVisibilityChanged(false),
-	fActivateRequested(false),
-	fClosed(false),
-	fFailed(false),
-	fFrontWidth(0),
-	fFrontHeight(0),
-	fRepaint(false),
-	fHandedSerial(0),
-	fPresentedSerial(0),
-	fWindow(NULL),
-	fShownWidth(0),
-	fShownHeight(0)
+	: fDisplay(display),
+	  fLink(link),
+	  fTitle(title),
+	  fFrame(frame),
+	  fResizable(resizable),
+	  fVisible(false),
+	  fTitleChanged(false),
+	  fFrameChanged(false),
+	  fVisibilityChanged(false),
+	  fActivateRequested(false),
+	  fClosed(false),
+	  fFailed(false),
+	  fFrontWidth(0),
+	  fFrontHeight(0),
+	  fRepaint(false),
+	  fHandedSerial(0),
+	  fPresentedSerial(0),
+	  fWindow(NULL),
+	  fShownWidth(0),
+	  fShownHeight(0)
 {
 }
 

@@ -39,23 +39,20 @@ static void CopyName(char* destination, const char* source)
 }  // namespace qb
 
 BFont::BFont()
-	:
-	BFont("DejaVu Sans", "Book", 11.0f)
+	: BFont("DejaVu Sans", "Book", 11.0f)
 {
 }
 
 BFont::BFont(const BFont& font)
-	:
-	fSize(font.fSize),
-	fFace(font.fFace.load(std::memory_order_acquire))
+	: fSize(font.fSize),
+	  fFace(font.fFace.load(std::memory_order_acquire))
 {
 	memcpy(fFamily, font.fFamily, sizeof(fFamily));
 	memcpy(fStyle, font.fStyle, sizeof(fStyle));
 }
 
 BFont::BFont(const BFont* font)
-	:
-	BFont()
+	: BFont()
 {
 	if (font != NULL)
 		*this = *font;
@@ -176,9 +173,8 @@ qb::render::FontFace* BFont::ResolvedFace() const
 }
 
 BFont::BFont(const char* family, const char* style, float size)
-	:
-	fSize(size),
-	fFace(NULL)
+	: fSize(size),
+	  fFace(NULL)
 {
 	qb::CopyName(fFamily, family);
 	qb::CopyName(fStyle, style);

@@ -6,20 +6,17 @@
 #include <ScrollBar.h>
 #include <Window.h>
 
+#include "interface/Finite.h"
 #include "interface/WindowLink.h"
 #include "interface/WindowState.h"
 
 #include <math.h>
 #include <string.h>
 
+using qb::IsFinite;
 using qb::WindowState;
 
 namespace {
-
-bool IsFinite(BPoint point)
-{
-	return isfinite(point.x) && isfinite(point.y);
-}
 
 float ClampSize(float size)
 {
@@ -41,32 +38,31 @@ float EdgeShift(uint32 rule, uint32 farRule, float delta)
 }  // namespace
 
 BView::BView(BRect frame, const char* name, uint32 resizingMode, uint32 flags)
-	:
-	BHandler(name),
-	fWindow(NULL),
-	fParent(NULL),
-	fFirstChild(NULL),
-	fLastChild(NULL),
-	fNextSibling(NULL),
-	fPreviousSibling(NULL),
-	fAttachStage(kDetached),
-	fScrollOffset(0, 0),
-	fResizingMode(resizingMode),
-	fFlags(flags),
-	fHideLevel(0),
-	fHighColor(make_color(0, 0, 0)),
-	fLowColor(make_color(255, 255, 255)),
-	fViewColor(make_color(255, 255, 255)),
-	fDrawingMode(B_OP_COPY),
-	fFont(be_plain_font),
-	fPenLocation(0, 0),
-	fEventMask(0),
-	fEventOptions(0),
-	fMouseEventMask(0),
-	fMouseEventOptions(0),
-	fClipping(new qb::ViewClipping),
-	fVerScroller(NULL),
-	fHorScroller(NULL)
+	: BHandler(name),
+	  fWindow(NULL),
+	  fParent(NULL),
+	  fFirstChild(NULL),
+	  fLastChild(NULL),
+	  fNextSibling(NULL),
+	  fPreviousSibling(NULL),
+	  fAttachStage(kDetached),
+	  fScrollOffset(0, 0),
+	  fResizingMode(resizingMode),
+	  fFlags(flags),
+	  fHideLevel(0),
+	  fHighColor(make_color(0, 0, 0)),
+	  fLowColor(make_color(255, 255, 255)),
+	  fViewColor(make_color(255, 255, 255)),
+	  fDrawingMode(B_OP_COPY),
+	  fFont(be_plain_font),
+	  fPenLocation(0, 0),
+	  fEventMask(0),
+	  fEventOptions(0),
+	  fMouseEventMask(0),
+	  fMouseEventOptions(0),
+	  fClipping(new qb::ViewClipping),
+	  fVerScroller(NULL),
+	  fHorScroller(NULL)
 {
 	// An inverted frame keeps its left-top and gets no size: controls are built
 	// on (x, y, 0, 0) and sized with ResizeToPreferred.

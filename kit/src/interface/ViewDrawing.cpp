@@ -6,6 +6,7 @@
 #include <ScrollBar.h>
 #include <Window.h>
 
+#include "interface/Finite.h"
 #include "interface/FontAccess.h"
 #include "interface/RegionAccess.h"
 #include "interface/WindowState.h"
@@ -13,22 +14,12 @@
 #include <math.h>
 #include <string.h>
 
+using qb::IsFinite;
 using qb::ViewClipping;
 using qb::WindowState;
 namespace render = qb::render;
 
 namespace {
-
-bool IsFinite(BRect rect)
-{
-	return isfinite(rect.left) && isfinite(rect.top) && isfinite(rect.right)
-		&& isfinite(rect.bottom);
-}
-
-bool IsFinite(BPoint point)
-{
-	return isfinite(point.x) && isfinite(point.y);
-}
 
 // Font attribute masks of SetFont.
 enum {

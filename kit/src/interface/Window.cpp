@@ -18,9 +18,8 @@ using qb::WindowState;
 
 BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags,
 	uint32 workspace)
-	:
-	BLooper(title),
-	fState(NULL)
+	: BLooper(title),
+	  fState(NULL)
 {
 	if (!frame.IsValid() || !isfinite(frame.left) || !isfinite(frame.top)
 		|| !isfinite(frame.right) || !isfinite(frame.bottom)) {

@@ -21,13 +21,12 @@ std::unordered_map<BWindow*, std::shared_ptr<WindowLink>>& Registry()
 }  // namespace
 
 WindowLink::WindowLink(const BMessenger& window)
-	:
-	fMessenger(window),
-	fClosed(false),
-	fButtons(0),
-	fIdleRequested(0),
-	fIdleServed(0),
-	fQueuedMoves(0)
+	: fMessenger(window),
+	  fClosed(false),
+	  fButtons(0),
+	  fIdleRequested(0),
+	  fIdleServed(0),
+	  fQueuedMoves(0)
 {
 }
 

@@ -102,13 +102,12 @@ void DamageList::AddRegion(const pixman_region32_t& region)
 // #pragma mark - ViewClipping
 
 ViewClipping::ViewClipping()
-	:
-	visibleStamp(0),
-	drawStamp(0),
-	originX(0),
-	originY(0),
-	area{0, 0, -1, -1},
-	constrained(false)
+	: visibleStamp(0),
+	  drawStamp(0),
+	  originX(0),
+	  originY(0),
+	  area{0, 0, -1, -1},
+	  constrained(false)
 {
 	pixman_region32_init(&visible);
 	pixman_region32_init(&drawing);
@@ -126,29 +125,28 @@ ViewClipping::~ViewClipping()
 
 WindowState::WindowState(BWindow* window, BRect frame, const char* title, window_type type,
 	uint32 flags, uint32 workspace)
-	:
-	window(window),
-	root(NULL),
-	title(title != NULL ? title : ""),
-	frame(frame),
-	type(type),
-	flags(flags),
-	workspace(workspace),
-	surface(SurfaceSide(frame.Width()), SurfaceSide(frame.Height())),
-	updatePending(false),
-	inUpdatePass(false),
-	geometryStamp(1),
-	clipStamp(1),
-	focus(NULL),
-	pointerView(NULL),
-	buttons(0),
-	active(false),
-	hideLevel(1),
-	everShown(false),
-	closed(false),
-	pulseRate(500000),
-	pulseRunner(NULL),
-	native(NULL)
+	: window(window),
+	  root(NULL),
+	  title(title != NULL ? title : ""),
+	  frame(frame),
+	  type(type),
+	  flags(flags),
+	  workspace(workspace),
+	  surface(SurfaceSide(frame.Width()), SurfaceSide(frame.Height())),
+	  updatePending(false),
+	  inUpdatePass(false),
+	  geometryStamp(1),
+	  clipStamp(1),
+	  focus(NULL),
+	  pointerView(NULL),
+	  buttons(0),
+	  active(false),
+	  hideLevel(1),
+	  everShown(false),
+	  closed(false),
+	  pulseRate(500000),
+	  pulseRunner(NULL),
+	  native(NULL)
 {
 	pixman_region32_init(&dirty);
 	pixman_region32_init(&update);

@@ -63,7 +63,6 @@ struct Paint {
 	int32 originY;
 };
 
-uint32 PackColor(rgb_color color);
 rgb_color UnpackColor(uint32 pixel);
 
 void FillRect(Surface& surface, const pixman_region32_t& clip, IntRect rect, const Paint& paint);

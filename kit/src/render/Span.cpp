@@ -41,10 +41,9 @@ inline void ForEachPixel(uint32* pixels, int32 count, uint8 bits, Op op)
 }  // namespace
 
 SpanPainter::SpanPainter(const Paint& paint)
-	:
-	fPaint(paint),
-	fHigh(OpaquePixel(paint.high)),
-	fLow(OpaquePixel(paint.low))
+	: fPaint(paint),
+	  fHigh(OpaquePixel(paint.high)),
+	  fLow(OpaquePixel(paint.low))
 {
 }
 

@@ -28,16 +28,14 @@ void ClampSize(int32* width, int32* height)
 }  // namespace
 
 Surface::Surface()
-	:
-	fWidth(0),
-	fHeight(0),
-	fPixels(NULL)
+	: fWidth(0),
+	  fHeight(0),
+	  fPixels(NULL)
 {
 }
 
 Surface::Surface(int32 width, int32 height)
-	:
-	Surface()
+	: Surface()
 {
 	Resize(width, height);
 }
@@ -77,12 +75,6 @@ void Surface::Resize(int32 width, int32 height)
 	fPixels = pixels;
 	fWidth = width;
 	fHeight = height;
-}
-
-uint32 PackColor(rgb_color color)
-{
-	return (uint32)color.alpha << 24 | (uint32)color.red << 16 | (uint32)color.green << 8
-		| color.blue;
 }
 
 rgb_color UnpackColor(uint32 pixel)

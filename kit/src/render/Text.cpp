@@ -125,8 +125,7 @@ private:
 };
 
 FontFace::FontFace(FT_Face face, float size)
-	:
-	fFace(face)
+	: fFace(face)
 {
 	FT_Set_Char_Size(face, 0, FT_F26Dot6(lroundf(size * 64)), 72, 72);
 	if (FT_IS_SCALABLE(face) && face->units_per_EM > 0) {

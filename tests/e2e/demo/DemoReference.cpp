@@ -13,8 +13,11 @@
 
 #include "FastListView.h"
 #include "TestListItem.h"
+#include "TestSupport.h"
 
 #include <stdio.h>
+
+using qbtest::ScopedLock;
 
 // The list view lets a class of this name read its row height.
 class FastListViewInspector {
@@ -154,7 +157,7 @@ DemoReference::DemoReference()
 		"timer", "timer", 'timr');
 
 	window->Show();
-	window->Lock();
+	ScopedLock lock(window);
 	DemoLayout& layout = fParts->layout;
 	layout.windowWidth = bounds.IntegerWidth() + 1;
 	layout.windowHeight = bounds.IntegerHeight() + 1;
@@ -165,7 +168,6 @@ DemoReference::DemoReference()
 	layout.list = BoxOf(fParts->listRect);
 	layout.verticalBar = BoxOf(WindowRectOf(scroller->ScrollBar(B_VERTICAL)));
 	layout.horizontalBar = BoxOf(WindowRectOf(scroller->ScrollBar(B_HORIZONTAL)));
-	window->Unlock();
 
 	fParts->window = window;
 	fParts->list = list;
@@ -190,34 +192,32 @@ int DemoReference::RowHeight()
 
 void DemoReference::AddBatch(int count)
 {
-	fParts->window->Lock();
+	ScopedLock lock(fParts->window);
 	fParts->list->DisableForAdd(true);
 	for (int i = 0; i < count; i++)
 		fParts->list->AddItem(new TestListItem);
 	fParts->list->DisableForAdd(false);
-	fParts->window->Unlock();
 }
 
 void DemoReference::Select(int offset)
 {
-	fParts->window->Lock();
+	ScopedLock lock(fParts->window);
 	fParts->list->Select(offset);
-	fParts->window->Unlock();
 }
 
 void DemoReference::ScrollTo(float x, float y)
 {
-	fParts->window->Lock();
+	ScopedLock lock(fParts->window);
 	fParts->scroller->ScrollBar(B_HORIZONTAL)->SetValue(x);
 	fParts->scroller->ScrollBar(B_VERTICAL)->SetValue(y);
-	fParts->window->Unlock();
 }
 
 Image DemoReference::ListPixels()
 {
-	fParts->window->Lock();
-	fParts->list->Invalidate();
-	fParts->window->Unlock();
+	{
+		ScopedLock lock(fParts->window);
+		fParts->list->Invalidate();
+	}
 	qb::testing::WaitForIdle(fParts->window);
 	qb::testing::Snapshot snapshot = qb::testing::Capture(fParts->window, fParts->listRect);
 	Image image;

@@ -1,4 +1,4 @@
-// Helpers shared by the Application Kit tests.
+// Handlers and loopers that record what reaches them, for the Application Kit tests.
 #ifndef QB_APP_TEST_SUPPORT_H
 #define QB_APP_TEST_SUPPORT_H
 
@@ -6,28 +6,14 @@
 #include <Message.h>
 #include <OS.h>
 
-#include <condition_variable>
-#include <functional>
+#include "TestSupport.h"
+
 #include <mutex>
 #include <vector>
 
 namespace apptest {
 
-// Generous: these machines are shared and may be slow. Only a broken kit
-// makes a wait run out.
-const bigtime_t kPatience = 20000000;
-
-// Polls condition until it holds or the patience runs out.
-inline bool WaitFor(const std::function<bool()>& condition, bigtime_t timeout = kPatience)
-{
-	bigtime_t deadline = system_time() + timeout;
-	while (!condition()) {
-		if (system_time() > deadline)
-			return false;
-		snooze(500);
-	}
-	return true;
-}
+using namespace qbtest;
 
 // What a handler saw, readable from the test's thread.
 class Journal {
@@ -106,18 +92,6 @@ private:
 	bool* fDestroyed;
 	thread_id* fDestroyedOn;
 };
-
-// A message the looper records only after every one posted before it.
-const uint32 kMarker = 'mark';
-
-// Waits until looper has dispatched everything posted to it so far.
-inline bool Drain(BLooper* looper, Journal* journal)
-{
-	size_t markers = journal->Count(kMarker);
-	if (looper->PostMessage(kMarker) != B_OK)
-		return false;
-	return WaitFor([&]() { return journal->Count(kMarker) > markers; });
-}
 
 // Quits a running looper from the test's thread, as its owner would.
 inline void QuitLooper(BLooper* looper)

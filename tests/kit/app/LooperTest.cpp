@@ -74,7 +74,7 @@ TEST_F(LooperTest, KeepsEachSendersOrderAcrossThreads)
 	}
 	for (std::thread& sender : senders)
 		sender.join();
-	ASSERT_TRUE(Drain(looper, &journal));
+	ASSERT_TRUE(WaitForLooper(looper));
 
 	std::vector<int> next(kSenders, 0);
 	for (const BMessage& message : journal.Messages()) {
@@ -110,7 +110,7 @@ TEST_F(LooperTest, DispatchesOneMessageAtATimeOnItsOwnThread)
 	ASSERT_TRUE(WaitFor([&]() { return handler.fHandled == 400; }));
 	EXPECT_EQ(handler.fMostInside, 1);
 
-	ASSERT_TRUE(Drain(looper, &journal));
+	ASSERT_TRUE(WaitForLooper(looper));
 	for (thread_id thread : journal.Threads())
 		EXPECT_EQ(thread, looper->Thread());
 
@@ -121,15 +121,38 @@ TEST_F(LooperTest, DispatchesOneMessageAtATimeOnItsOwnThread)
 
 TEST_F(LooperTest, HoldingTheLockKeepsTheLooperFromDispatching)
 {
+	// Notes, for each message, whether the test's thread held the lock then
+	// and which thread the lock belonged to while it was dispatched.
+	class LockWitness : public BHandler {
+	public:
+		void MessageReceived(BMessage* message) override
+		{
+			duringHold += heldByTest;
+			lockedByLooper += Looper()->LockingThread() == Looper()->Thread();
+			handled++;
+		}
+		std::atomic<bool> heldByTest{false};
+		std::atomic<int> duringHold{0};
+		std::atomic<int> lockedByLooper{0};
+		std::atomic<int> handled{0};
+	} witness;
 	ASSERT_TRUE(looper->Lock());
+	looper->AddHandler(&witness);
+	witness.heldByTest = true;
 	for (int i = 0; i < 10; i++)
-		looper->PostMessage('held');
-	// The looper's thread would have had ample time to dispatch.
-	snooze(20000);
-	EXPECT_EQ(journal.Count('held'), 0u);
+		looper->PostMessage('held', &witness);
+	EXPECT_EQ(witness.handled, 0);
+	witness.heldByTest = false;
 	looper->Unlock();
-	ASSERT_TRUE(Drain(looper, &journal));
-	EXPECT_EQ(journal.Count('held'), 10u);
+	ASSERT_TRUE(WaitForLooper(looper));
+	EXPECT_EQ(witness.handled, 10);
+	// Dispatched only once the lock was free, and under the looper's own hold.
+	EXPECT_EQ(witness.duringHold, 0);
+	EXPECT_EQ(witness.lockedByLooper, 10);
+
+	ASSERT_TRUE(looper->Lock());
+	looper->RemoveHandler(&witness);
+	looper->Unlock();
 }
 
 TEST_F(LooperTest, LockIsRecursiveAndExcludesOtherThreads)
@@ -177,7 +200,7 @@ TEST_F(LooperTest, QuitRequestedDecidesWhetherAQuitRequestEndsTheLooper)
 	BMessenger messenger(reluctant);
 
 	ASSERT_EQ(reluctant->PostMessage(B_QUIT_REQUESTED), B_OK);
-	ASSERT_TRUE(Drain(reluctant, &journal));
+	ASSERT_TRUE(WaitForLooper(reluctant));
 	EXPECT_FALSE(reluctantDestroyed);
 
 	reluctant->allow = true;
@@ -213,7 +236,7 @@ TEST_F(LooperTest, AMessageForAHandlerDeletedBeforeDispatchIsDropped)
 	delete handler;
 	looper->Unlock();
 
-	ASSERT_TRUE(Drain(looper, &journal));
+	ASSERT_TRUE(WaitForLooper(looper));
 	EXPECT_EQ(handlerJournal.Count(), 0u);
 	EXPECT_EQ(journal.Count('gone'), 0u) << "delivered to the looper instead";
 	EXPECT_EQ(messenger.SendMessage('gone'), B_BAD_HANDLER);
@@ -246,7 +269,7 @@ TEST_F(LooperTest, UnhandledMessagesGoDownTheHandlerChain)
 	looper->Unlock();
 
 	ASSERT_EQ(looper->PostMessage('pass', &plain), B_OK);
-	ASSERT_TRUE(Drain(looper, &journal));
+	ASSERT_TRUE(WaitForLooper(looper));
 	EXPECT_EQ(journal.Count('pass'), 1u);
 
 	ASSERT_TRUE(looper->Lock());
@@ -264,7 +287,7 @@ TEST_F(LooperTest, MessagesWithoutAHandlerGoToThePreferredOne)
 
 	// None set: the looper itself.
 	ASSERT_EQ(toPreferred.SendMessage('pref'), B_OK);
-	ASSERT_TRUE(Drain(looper, &journal));
+	ASSERT_TRUE(WaitForLooper(looper));
 	EXPECT_EQ(journal.Count('pref'), 1u);
 
 	ASSERT_TRUE(looper->Lock());
@@ -272,7 +295,7 @@ TEST_F(LooperTest, MessagesWithoutAHandlerGoToThePreferredOne)
 	looper->SetPreferredHandler(&preferred);
 	looper->Unlock();
 	ASSERT_EQ(toPreferred.SendMessage('pref'), B_OK);
-	ASSERT_TRUE(Drain(looper, &journal));
+	ASSERT_TRUE(WaitForLooper(looper));
 	EXPECT_EQ(preferredJournal.Count('pref'), 1u);
 	EXPECT_EQ(journal.Count('pref'), 1u);
 
@@ -305,7 +328,7 @@ TEST_F(LooperTest, TheCurrentMessageIsTheOneBeingDispatched)
 	BMessage message('insp');
 	message.AddInt32("value", 7);
 	looper->PostMessage(&message, &inspecting);
-	ASSERT_TRUE(Drain(looper, &journal));
+	ASSERT_TRUE(WaitForLooper(looper));
 	EXPECT_TRUE(inspecting.sawCurrent);
 	EXPECT_TRUE(inspecting.sawLocked);
 	// Detached, the message is the handler's to keep and delete.

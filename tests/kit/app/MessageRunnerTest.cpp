@@ -17,6 +17,7 @@ using namespace apptest;
 namespace {
 
 const uint32 kTick = 'tick';
+const uint32 kMarker = 'mark';
 
 class MessageRunnerTest : public ::testing::Test {
 protected:
@@ -43,20 +44,10 @@ public:
 		if (message->what == kTick) {
 			received++;
 			snooze(300);
-		} else {
-			synced++;
 		}
 	}
 
-	// Waits until everything queued before the call has been dispatched.
-	bool Sync()
-	{
-		int before = synced;
-		return PostMessage('sync') == B_OK && WaitFor([&]() { return synced > before; });
-	}
-
 	std::atomic<int> received{0};
-	std::atomic<int> synced{0};
 };
 
 int CountThreads()
@@ -83,9 +74,9 @@ TEST_F(MessageRunnerTest, DeliversItsCountOfCopiesThenStops)
 	tick.ReplaceString("text", "changed after");
 
 	ASSERT_TRUE(WaitFor([&]() { return journal.Count(kTick) == 3; }));
-	// Many intervals more: no fourth copy.
-	snooze(30000);
-	ASSERT_TRUE(Drain(looper, &journal));
+	// Two intervals more: no fourth copy.
+	ASSERT_TRUE(LetTicksPass(2000));
+	ASSERT_TRUE(WaitForLooper(looper));
 	EXPECT_EQ(journal.Count(kTick), 3u);
 	for (const BMessage& message : journal.Messages()) {
 		const char* text = NULL;
@@ -106,10 +97,10 @@ TEST_F(MessageRunnerTest, AnUnlimitedRunnerKeepsGoingUntilDeleted)
 	ASSERT_EQ(runner->InitCheck(), B_OK);
 	ASSERT_TRUE(WaitFor([&]() { return journal.Count(kTick) >= 25; }));
 	delete runner;
-	ASSERT_TRUE(Drain(looper, &journal));
+	ASSERT_TRUE(WaitForLooper(looper));
 	size_t afterDelete = journal.Count(kTick);
-	snooze(20000);
-	ASSERT_TRUE(Drain(looper, &journal));
+	ASSERT_TRUE(LetTicksPass(1000));
+	ASSERT_TRUE(WaitForLooper(looper));
 	EXPECT_EQ(journal.Count(kTick), afterDelete);
 }
 
@@ -155,8 +146,8 @@ TEST_F(MessageRunnerTest, ALateTargetStillGetsTheWholeCount)
 	snooze(20 * interval);
 	looper->Unlock();
 	ASSERT_TRUE(WaitFor([&]() { return journal.Count(kTick) == 4; }));
-	snooze(10 * interval);
-	ASSERT_TRUE(Drain(looper, &journal));
+	ASSERT_TRUE(LetTicksPass(interval));
+	ASSERT_TRUE(WaitForLooper(looper));
 	EXPECT_EQ(journal.Count(kTick), 4u);
 }
 
@@ -174,7 +165,7 @@ TEST(MessageRunner, NoCopyIsDispatchedOnceTheDestructorReturnsEvenUnderLoad)
 		delete runner;
 		int atDelete = counter->received;
 		// The copies still queued are dropped, not dispatched.
-		ASSERT_TRUE(counter->Sync());
+		ASSERT_TRUE(WaitForLooper(counter));
 		EXPECT_EQ(counter->received, atDelete);
 	}
 	QuitLooper(counter);
@@ -206,7 +197,8 @@ TEST(MessageRunner, ARunnerDeletedByItsOwnTargetStopsWithoutDeadlock)
 	looper->Unlock();
 
 	ASSERT_TRUE(WaitFor([&]() { return looper->stopped.load(); }));
-	snooze(20000);
+	ASSERT_TRUE(LetTicksPass(200));
+	ASSERT_TRUE(WaitForLooper(looper));
 	EXPECT_EQ(looper->received, 3);
 	QuitLooper(looper);
 }
@@ -237,8 +229,8 @@ TEST_F(MessageRunnerTest, BadArgumentsAreReportedAndNothingIsSent)
 		EXPECT_EQ(runner.GetInfo(&interval, NULL), B_BAD_VALUE);
 		EXPECT_EQ(interval, 77);
 	}
-	snooze(10000);
-	ASSERT_TRUE(Drain(looper, &journal));
+	ASSERT_TRUE(LetTicksPass(1000));
+	ASSERT_TRUE(WaitForLooper(looper));
 	EXPECT_EQ(journal.Count(kTick), 0u);
 }
 
@@ -249,17 +241,17 @@ TEST_F(MessageRunnerTest, SetCountAndSetIntervalChangeTheSchedule)
 
 	// A count of 0 stops it at once; what it sent before still arrives.
 	ASSERT_EQ(runner.SetCount(0), B_OK);
-	ASSERT_TRUE(Drain(looper, &journal));
+	ASSERT_TRUE(WaitForLooper(looper));
 	size_t stoppedAt = journal.Count(kTick);
-	snooze(10000);
-	ASSERT_TRUE(Drain(looper, &journal));
+	ASSERT_TRUE(LetTicksPass(500));
+	ASSERT_TRUE(WaitForLooper(looper));
 	EXPECT_EQ(journal.Count(kTick), stoppedAt);
 
 	// A new count sends exactly that many more.
 	ASSERT_EQ(runner.SetCount(2), B_OK);
 	ASSERT_TRUE(WaitFor([&]() { return journal.Count(kTick) >= stoppedAt + 2; }));
-	snooze(10000);
-	ASSERT_TRUE(Drain(looper, &journal));
+	ASSERT_TRUE(LetTicksPass(500));
+	ASSERT_TRUE(WaitForLooper(looper));
 	EXPECT_EQ(journal.Count(kTick), stoppedAt + 2);
 
 	EXPECT_EQ(runner.SetInterval(0), B_BAD_VALUE);
@@ -283,7 +275,7 @@ TEST(MessageRunner, ATargetThatGoesAwayIsSafe)
 	ASSERT_TRUE(WaitFor([&]() { return journal.Count(kTick) >= 2; }));
 	QuitLooper(looper);
 	// Copies for a looper that is gone are refused, not delivered.
-	snooze(10000);
+	ASSERT_TRUE(LetTicksPass(500));
 	EXPECT_EQ(runner.InitCheck(), B_OK);
 }
 

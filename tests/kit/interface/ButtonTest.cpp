@@ -6,6 +6,9 @@
 
 namespace {
 
+// How long a key press shows the button pressed.
+const bigtime_t kKeyPressLook = 50000;
+
 class ButtonTest : public ControlsTest {
 protected:
 	void SetUp() override
@@ -21,29 +24,22 @@ protected:
 
 	int32 ButtonValue()
 	{
-		WindowLock lock(fWindow);
+		ScopedLock lock(fWindow);
 		return fButton->Value();
 	}
 
 	// A key press's pressed look ends by itself a moment after the press.
 	bool BecomesReleased(BButton* button)
 	{
-		auto value = [&]() {
-			WindowLock lock(fWindow);
-			return button->Value();
-		};
-		bigtime_t deadline = system_time() + 5000000;
-		while (value() != B_CONTROL_OFF) {
-			if (system_time() > deadline)
-				return false;
-			snooze(1000);
-		}
-		return true;
+		return qbtest::WaitFor([&]() {
+			ScopedLock lock(fWindow);
+			return button->Value() == B_CONTROL_OFF;
+		});
 	}
 
 	void Focus(BView* view)
 	{
-		WindowLock lock(fWindow);
+		ScopedLock lock(fWindow);
 		view->MakeFocus(true);
 	}
 
@@ -72,7 +68,7 @@ TEST_F(ButtonTest, ClickSendsACopyOfTheMessageWithWhenSourceAndValue)
 	// The button keeps its own message; each click sends a fresh copy.
 	Click(CenterInWindow(fButton));
 	EXPECT_EQ(TakeReceived().size(), 1u);
-	WindowLock lock(fWindow);
+	ScopedLock lock(fWindow);
 	EXPECT_FALSE(fButton->Message()->HasInt32("be:value"));
 	EXPECT_EQ(fButton->Value(), B_CONTROL_OFF);
 }
@@ -133,7 +129,7 @@ TEST_F(ButtonTest, LooksPressedOnlyWhileHeldOverIt)
 TEST_F(ButtonTest, SpaceAndEnterInvokeTheFocusedButtonOnly)
 {
 	{
-		WindowLock lock(fWindow);
+		ScopedLock lock(fWindow);
 		fButton->MakeFocus(true);
 	}
 	struct Case {
@@ -150,7 +146,7 @@ TEST_F(ButtonTest, SpaceAndEnterInvokeTheFocusedButtonOnly)
 
 	// The keys go to the focus: with the other button focused, ours stays quiet.
 	{
-		WindowLock lock(fWindow);
+		ScopedLock lock(fWindow);
 		fOther->MakeFocus(true);
 	}
 	qb::testing::KeyDown(fWindow, " ");
@@ -184,13 +180,13 @@ TEST_F(ButtonTest, KeyPressesShowThePressedLookWithoutHoldingUpTheWindow)
 {
 	DrawRecordingButton* button = new DrawRecordingButton(BRect(150, 20, 249, 44));
 	{
-		WindowLock lock(fWindow);
+		ScopedLock lock(fWindow);
 		fTop->AddChild(button);
 		button->MakeFocus(true);
 	}
 	Idle();
 	auto drawn = [&]() {
-		WindowLock lock(fWindow);
+		ScopedLock lock(fWindow);
 		std::vector<int32> values;
 		values.swap(button->drawnValues);
 		return values;
@@ -230,8 +226,8 @@ TEST_F(ButtonTest, AKeyPressDuringAMousePressLeavesTheButtonHeld)
 	qb::testing::KeyDown(fWindow, " ");
 	Idle();
 	EXPECT_EQ(TakeReceived().size(), 1u);
-	// Well past the look's end.
-	snooze(200000);
+	// Past the look's end: its runner has fired.
+	ASSERT_TRUE(qbtest::LetTicksPass(kKeyPressLook));
 	Idle();
 	EXPECT_EQ(ButtonValue(), B_CONTROL_ON);
 	qb::testing::MouseUp(fWindow, inside);
@@ -248,12 +244,12 @@ TEST_F(ButtonTest, AButtonRemovedWhileAKeyPressShowsComesBackReleased)
 	qb::testing::KeyDown(fWindow, " ");
 	Idle();
 	{
-		WindowLock lock(fWindow);
+		ScopedLock lock(fWindow);
 		fButton->RemoveSelf();
 		EXPECT_EQ(fButton->Value(), B_CONTROL_OFF);
 		fTop->AddChild(fButton);
 	}
-	snooze(200000);
+	ASSERT_TRUE(qbtest::LetTicksPass(kKeyPressLook));
 	Idle();
 	EXPECT_EQ(ButtonValue(), B_CONTROL_OFF);
 	EXPECT_EQ(TakeReceived().size(), 1u);
@@ -262,7 +258,7 @@ TEST_F(ButtonTest, AButtonRemovedWhileAKeyPressShowsComesBackReleased)
 TEST_F(ButtonTest, DisabledButtonIgnoresMouseAndKeys)
 {
 	{
-		WindowLock lock(fWindow);
+		ScopedLock lock(fWindow);
 		fButton->SetEnabled(false);
 		fButton->MakeFocus(true);
 	}
@@ -273,7 +269,7 @@ TEST_F(ButtonTest, DisabledButtonIgnoresMouseAndKeys)
 	EXPECT_EQ(ButtonValue(), B_CONTROL_OFF);
 
 	{
-		WindowLock lock(fWindow);
+		ScopedLock lock(fWindow);
 		fButton->SetEnabled(true);
 	}
 	Click(CenterInWindow(fButton));
@@ -288,7 +284,7 @@ TEST_F(ButtonTest, ResizeToPreferredFitsTheLabelAndKeepsTheLeftTop)
 		"A considerably longer label", NULL);
 	shortButton->ResizeToPreferred();
 	longButton->ResizeToPreferred();
-	WindowLock lock(fWindow);
+	ScopedLock lock(fWindow);
 	fTop->AddChild(shortButton);
 	fTop->AddChild(longButton);
 
@@ -319,7 +315,7 @@ TEST_F(ButtonTest, DefaultButtonIsDrawnDifferently)
 	BPoint corner = InWindow(fButton, BPoint(1, 1));
 	rgb_color plain = qb::testing::PixelAt(fWindow, (int32)corner.x, (int32)corner.y);
 	{
-		WindowLock lock(fWindow);
+		ScopedLock lock(fWindow);
 		fButton->MakeDefault(true);
 		EXPECT_TRUE(fButton->IsDefault());
 	}

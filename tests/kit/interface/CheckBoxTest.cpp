@@ -16,7 +16,7 @@ protected:
 
 	int32 BoxValue()
 	{
-		WindowLock lock(fWindow);
+		ScopedLock lock(fWindow);
 		return fBox->Value();
 	}
 
@@ -54,7 +54,7 @@ TEST_F(CheckBoxTest, ReleaseOutsideLeavesTheValue)
 TEST_F(CheckBoxTest, SpaceFlipsTheFocusedBox)
 {
 	{
-		WindowLock lock(fWindow);
+		ScopedLock lock(fWindow);
 		fBox->MakeFocus(true);
 	}
 	qb::testing::KeyDown(fWindow, " ");
@@ -78,7 +78,7 @@ TEST_F(CheckBoxTest, CheckMarkShownOnlyWhenOn)
 	// The label is black too: count the mark's pixels in the box alone.
 	BRect box;
 	{
-		WindowLock lock(fWindow);
+		ScopedLock lock(fWindow);
 		font_height metrics;
 		fBox->GetFontHeight(&metrics);
 		float side = metrics.ascent + metrics.descent;
@@ -94,7 +94,7 @@ TEST_F(CheckBoxTest, CheckMarkShownOnlyWhenOn)
 	};
 	EXPECT_EQ(darkPixelsInBox(), 0);
 	{
-		WindowLock lock(fWindow);
+		ScopedLock lock(fWindow);
 		fBox->SetValue(B_CONTROL_ON);
 	}
 	Idle();
@@ -105,7 +105,7 @@ TEST_F(CheckBoxTest, ResizeToPreferredFitsBoxAndLabelAndKeepsTheLeftTop)
 {
 	BCheckBox* box = new BCheckBox(BRect(40, 60, 0, 0), "fitted", "timer", NULL);
 	box->ResizeToPreferred();
-	WindowLock lock(fWindow);
+	ScopedLock lock(fWindow);
 	fTop->AddChild(box);
 	BRect frame = box->Frame();
 	font_height metrics;

@@ -42,7 +42,7 @@ protected:
 	BControl* AddControl(const ControlKind& kind, BView* parent = nullptr)
 	{
 		BControl* control = kind.make(BRect(20, 20, 119, 44), new BMessage(kTestCommand));
-		WindowLock lock(fWindow);
+		ScopedLock lock(fWindow);
 		(parent != nullptr ? parent : fTop)->AddChild(control);
 		return control;
 	}
@@ -68,13 +68,13 @@ TEST_F(ControlTest, FocusMarkShownOnlyWhenFocusedInAnActiveWindow)
 			SCOPED_TRACE(testing::Message() << kind.name << ", " << state.name);
 			qb::testing::SetWindowActive(fWindow, state.active);
 			{
-				WindowLock lock(fWindow);
+				ScopedLock lock(fWindow);
 				control->MakeFocus(state.focused);
 			}
 			Idle();
 			EXPECT_EQ(CountPixels(control, mark) > 0, state.markShown);
 		}
-		WindowLock lock(fWindow);
+		ScopedLock lock(fWindow);
 		control->RemoveSelf();
 		delete control;
 	}
@@ -85,20 +85,20 @@ TEST_F(ControlTest, FocusMarkLeavesTheControlThatLostTheFocus)
 	BControl* first = AddControl(kKinds[1]);
 	BControl* second = kKinds[0].make(BRect(20, 60, 119, 84), NULL);
 	{
-		WindowLock lock(fWindow);
+		ScopedLock lock(fWindow);
 		fTop->AddChild(second);
 	}
 	ShowAndWait();
 	qb::testing::SetWindowActive(fWindow, true);
 	rgb_color mark = keyboard_navigation_color();
 	{
-		WindowLock lock(fWindow);
+		ScopedLock lock(fWindow);
 		first->MakeFocus(true);
 	}
 	Idle();
 	EXPECT_GT(CountPixels(first, mark), 0);
 	{
-		WindowLock lock(fWindow);
+		ScopedLock lock(fWindow);
 		second->MakeFocus(true);
 	}
 	Idle();
@@ -120,7 +120,7 @@ TEST_F(ControlTest, AimsAtItsWindowUnlessGivenATarget)
 	EXPECT_EQ(TakeReceived().size(), 1u);
 	Click(CenterInWindow(targeted));
 	EXPECT_TRUE(TakeReceived().empty());
-	WindowLock lock(fWindow);
+	ScopedLock lock(fWindow);
 	EXPECT_EQ(recorder->received, 1);
 }
 
@@ -136,7 +136,7 @@ TEST_F(ControlTest, TakesThePanelColourOrItsParentsViewColour)
 		SCOPED_TRACE(kind.name);
 		BControl* onPink = AddControl(kind, pink);
 		BControl* onClear = AddControl(kind, clear);
-		WindowLock lock(fWindow);
+		ScopedLock lock(fWindow);
 		EXPECT_EQ(onPink->ViewColor(), make_color(255, 128, 128));
 		EXPECT_EQ(onClear->ViewColor(), ui_color(B_PANEL_BACKGROUND_COLOR));
 	}
@@ -147,7 +147,7 @@ TEST_F(ControlTest, InvokeAddsTheValueToTheMessageGiven)
 	BControl* control = AddControl(kKinds[1]);
 	ShowAndWait();
 	{
-		WindowLock lock(fWindow);
+		ScopedLock lock(fWindow);
 		control->SetValue(7);
 		BMessage other(kTestCommand);
 		other.AddString("extra", "kept");
@@ -174,7 +174,7 @@ TEST_F(ControlTest, DisablingTakesTheControlOutOfKeyboardNavigation)
 	for (const ControlKind& kind : kKinds) {
 		SCOPED_TRACE(kind.name);
 		BControl* control = AddControl(kind);
-		WindowLock lock(fWindow);
+		ScopedLock lock(fWindow);
 		control->MakeFocus(true);
 		control->SetEnabled(false);
 		EXPECT_FALSE(control->IsEnabled());

@@ -3,16 +3,17 @@
 #ifndef QB_TESTS_CONTROLS_TEST_FIXTURE_H
 #define QB_TESTS_CONTROLS_TEST_FIXTURE_H
 
-#include <Application.h>
 #include <InterfaceDefs.h>
 #include <KitTesting.h>
 #include <Message.h>
 #include <View.h>
 #include <Window.h>
 
-#include <gtest/gtest.h>
+#include "TestSupport.h"
 
 #include <vector>
+
+using qbtest::ScopedLock;
 
 // What the tests' controls send.
 const uint32 kTestCommand = 'ctst';
@@ -36,47 +37,25 @@ public:
 	std::vector<BMessage> received;
 };
 
-// Holds a window's lock for a scope, as the window's own thread would.
-class WindowLock {
-public:
-	explicit WindowLock(BWindow* window) : fWindow(window) { fWindow->Lock(); }
-	~WindowLock() { fWindow->Unlock(); }
-
-private:
-	BWindow* fWindow;
-};
-
-class ControlsTest : public ::testing::Test {
+class ControlsTest : public qbtest::HeadlessTest {
 protected:
 	void SetUp() override
 	{
-		fApplication = new BApplication("application/x-vnd.quellbrook-controls-test");
-		qb::testing::UseHeadlessDisplay();
+		qbtest::HeadlessTest::SetUp();
 		fWindow = new RecordingWindow(BRect(100, 100, 399, 249));
 		fTop = new BView(fWindow->Bounds(), "top", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
 		fTop->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
 		fWindow->AddChild(fTop);
 	}
 
-	void TearDown() override
-	{
-		fWindow->Lock();
-		fWindow->Quit();
-		delete fApplication;
-	}
-
-	void ShowAndWait()
-	{
-		fWindow->Show();
-		Idle();
-	}
+	void ShowAndWait() { qbtest::Show(fWindow); }
 
 	void Idle() { ASSERT_TRUE(qb::testing::WaitForIdle(fWindow)); }
 
 	// A point of a view in window coordinates, where input is injected.
 	BPoint InWindow(BView* view, BPoint point)
 	{
-		WindowLock lock(fWindow);
+		ScopedLock lock(fWindow);
 		return fWindow->ConvertFromScreen(view->ConvertToScreen(point));
 	}
 
@@ -84,7 +63,7 @@ protected:
 	{
 		BRect bounds;
 		{
-			WindowLock lock(fWindow);
+			ScopedLock lock(fWindow);
 			bounds = view->Bounds();
 		}
 		return InWindow(view, BPoint((bounds.left + bounds.right) / 2,
@@ -100,7 +79,7 @@ protected:
 
 	std::vector<BMessage> TakeReceived()
 	{
-		WindowLock lock(fWindow);
+		ScopedLock lock(fWindow);
 		std::vector<BMessage> received;
 		received.swap(fWindow->received);
 		return received;
@@ -111,19 +90,17 @@ protected:
 	{
 		BRect area;
 		{
-			WindowLock lock(fWindow);
+			ScopedLock lock(fWindow);
 			area = fWindow->ConvertFromScreen(view->ConvertToScreen(view->Bounds()));
 		}
 		qb::testing::Snapshot snapshot = qb::testing::Capture(fWindow, area);
-		uint32 wanted = 0xff000000u | (uint32)color.red << 16 | (uint32)color.green << 8
-			| color.blue;
+		const uint32 wanted = qbtest::Pixel(color);
 		int32 count = 0;
 		for (uint32 pixel : snapshot.pixels)
 			count += pixel == wanted;
 		return count;
 	}
 
-	BApplication* fApplication = nullptr;
 	RecordingWindow* fWindow = nullptr;
 	BView* fTop = nullptr;
 };

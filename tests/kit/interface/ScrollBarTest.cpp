@@ -28,6 +28,8 @@ public:
 
 const float kSmallStep = 7;
 const float kLargeStep = 40;
+// How often a held arrow repeats, as the bar's users see it.
+const bigtime_t kRepeatInterval = 50000;
 
 class ScrollBarTest : public ControlsTest {
 protected:
@@ -49,32 +51,20 @@ protected:
 
 	float ValueOf(BScrollBar* bar)
 	{
-		WindowLock lock(fWindow);
+		ScopedLock lock(fWindow);
 		return bar->Value();
 	}
 
 	BPoint ContentScroll()
 	{
-		WindowLock lock(fWindow);
+		ScopedLock lock(fWindow);
 		return fContent->Bounds().LeftTop();
 	}
 
 	void SetValue(BScrollBar* bar, float value)
 	{
-		WindowLock lock(fWindow);
+		ScopedLock lock(fWindow);
 		bar->SetValue(value);
-	}
-
-	// Waits, with a generous limit, until the bar's value satisfies done.
-	template <typename Predicate>
-	bool WaitForValue(BScrollBar* bar, Predicate done)
-	{
-		for (bigtime_t deadline = system_time() + 5000000; system_time() < deadline;
-			snooze(10000)) {
-			if (done(ValueOf(bar)))
-				return true;
-		}
-		return false;
 	}
 
 	BView* fContent = nullptr;
@@ -122,7 +112,7 @@ TEST_F(ScrollBarTest, SetRangeBringsTheValueInside)
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(testing::Message() << "SetRange(" << c.min << ", " << c.max << ")");
-		WindowLock lock(fWindow);
+		ScopedLock lock(fWindow);
 		fVertical->SetRange(c.min, c.max);
 		float min = -1;
 		float max = -1;
@@ -139,14 +129,14 @@ TEST_F(ScrollBarTest, ValueChangedRunsOnlyWhenTheValueChanges)
 	SetValue(fVertical, 10);
 	SetValue(fVertical, 10);
 	SetValue(fVertical, 1000);
-	WindowLock lock(fWindow);
+	ScopedLock lock(fWindow);
 	EXPECT_EQ(fVertical->changes, (std::vector<float>{10, 500}));
 }
 
 TEST_F(ScrollBarTest, TargetScrolledByOtherMeansMovesBothBars)
 {
 	{
-		WindowLock lock(fWindow);
+		ScopedLock lock(fWindow);
 		fContent->ScrollTo(BPoint(40, 60));
 		EXPECT_EQ(fVertical->Value(), 60);
 		EXPECT_EQ(fHorizontal->Value(), 40);
@@ -163,7 +153,7 @@ TEST_F(ScrollBarTest, ProportionIsStoredAsGivenAndSizesTheThumb)
 	rgb_color face = ui_color(B_PANEL_BACKGROUND_COLOR);
 	auto facePixelsAt = [&](float proportion) {
 		{
-			WindowLock lock(fWindow);
+			ScopedLock lock(fWindow);
 			fVertical->SetProportion(proportion);
 			EXPECT_EQ(fVertical->Proportion(), proportion);
 		}
@@ -208,11 +198,12 @@ TEST_F(ScrollBarTest, HeldArrowRepeatsUntilReleased)
 {
 	BPoint downArrow = InWindow(fVertical, BPoint(7, 95));
 	qb::testing::MouseDown(fWindow, downArrow);
-	EXPECT_TRUE(WaitForValue(fVertical, [](float value) { return value >= 5 * kSmallStep; }));
+	EXPECT_TRUE(qbtest::WaitFor([&] { return ValueOf(fVertical) >= 5 * kSmallStep; }));
 	qb::testing::MouseUp(fWindow, downArrow);
 	Idle();
 	float released = ValueOf(fVertical);
-	snooze(500000);
+	// A repeat still running would have ticked meanwhile.
+	ASSERT_TRUE(qbtest::LetTicksPass(kRepeatInterval));
 	Idle();
 	EXPECT_EQ(ValueOf(fVertical), released);
 	// Every repeat moved by exactly one small step.
@@ -265,7 +256,7 @@ TEST_F(ScrollBarTest, WheelOverTheBarOrItsTargetScrollsTheVerticalBar)
 TEST_F(ScrollBarTest, EmptyRangeIgnoresTheMouse)
 {
 	{
-		WindowLock lock(fWindow);
+		ScopedLock lock(fWindow);
 		fVertical->SetRange(0, 0);
 	}
 	Click(InWindow(fVertical, BPoint(7, 95)));
@@ -282,7 +273,7 @@ TEST_F(ScrollBarTest, DegenerateSizesDrawAndStillScroll)
 	for (BPoint size : sizes) {
 		SCOPED_TRACE(testing::Message() << size.x << " x " << size.y);
 		{
-			WindowLock lock(fWindow);
+			ScopedLock lock(fWindow);
 			fVertical->ResizeTo(size.x, size.y);
 			fVertical->SetProportion(0.5f);
 		}
@@ -301,7 +292,7 @@ TEST_F(ScrollBarTest, DegenerateSizesDrawAndStillScroll)
 TEST_F(ScrollBarTest, RetargetingAndDeletingUnlinkTheBar)
 {
 	BView* other = new BView(BRect(0, 0, 49, 49), "other", B_FOLLOW_NONE, 0);
-	WindowLock lock(fWindow);
+	ScopedLock lock(fWindow);
 	fTop->AddChild(other);
 	fVertical->SetTarget(other);
 	EXPECT_EQ(fVertical->Target(), other);
@@ -332,7 +323,7 @@ TEST_F(ScrollBarTest, TargetNamedBeforeAttachingIsFoundAndTakesOverTheAxis)
 	BScrollBar* bar = new BScrollBar(BRect(0, 0, 14, 99), "named", NULL, 0, 100, B_VERTICAL);
 	bar->SetTarget("content");
 	EXPECT_EQ(bar->Target(), nullptr);
-	WindowLock lock(fWindow);
+	ScopedLock lock(fWindow);
 	fTop->AddChild(bar);
 	EXPECT_EQ(bar->Target(), fContent);
 	bar->SetValue(20);

@@ -40,7 +40,7 @@ protected:
 	{
 		BScrollView* scrollView = new BScrollView("scroll_view", content, resizingMode, 0,
 			horizontal, vertical, border);
-		WindowLock lock(fWindow);
+		ScopedLock lock(fWindow);
 		fTop->AddChild(scrollView);
 		return scrollView;
 	}
@@ -88,7 +88,7 @@ TEST_F(ScrollViewTest, GrowsAroundTheTargetWithBorderAndBars)
 			<< c.horizontal << ", vertical " << c.vertical);
 		Content* content = new Content();
 		BScrollView* scrollView = AddScrollView(content, c.horizontal, c.vertical, c.border);
-		WindowLock lock(fWindow);
+		ScopedLock lock(fWindow);
 		ExpectFrame(scrollView, c.scrollView, "scroll view");
 		ExpectFrame(content, c.target, "target");
 		// The target keeps its place in the window.
@@ -112,7 +112,7 @@ TEST_F(ScrollViewTest, BarsStartAsOnThePlatformAndTargetTheTarget)
 {
 	Content* content = new Content();
 	BScrollView* scrollView = AddScrollView(content, true, true, B_FANCY_BORDER);
-	WindowLock lock(fWindow);
+	ScopedLock lock(fWindow);
 	EXPECT_EQ(content->reports, std::vector<BScrollView*>{scrollView});
 	for (orientation direction : {B_VERTICAL, B_HORIZONTAL}) {
 		SCOPED_TRACE(direction == B_VERTICAL ? "vertical" : "horizontal");
@@ -145,7 +145,7 @@ TEST_F(ScrollViewTest, HighlightsOnlyAFancyBorder)
 	for (const Case& c : cases) {
 		SCOPED_TRACE(BorderName(c.border));
 		BScrollView* scrollView = AddScrollView(new Content(), true, true, c.border);
-		WindowLock lock(fWindow);
+		ScopedLock lock(fWindow);
 		EXPECT_EQ(scrollView->SetBorderHighlighted(true), c.result);
 		EXPECT_EQ(scrollView->IsBorderHighlighted(), c.result == B_OK);
 		EXPECT_EQ(scrollView->SetBorderHighlighted(false), c.result);
@@ -170,13 +170,13 @@ TEST_F(ScrollViewTest, HighlightedBorderIsDrawnInTheNavigationColour)
 	};
 	EXPECT_EQ(count(), 0);
 	{
-		WindowLock lock(fWindow);
+		ScopedLock lock(fWindow);
 		scrollView->SetBorderHighlighted(true);
 	}
 	Idle();
 	EXPECT_EQ(count(), 3);
 	{
-		WindowLock lock(fWindow);
+		ScopedLock lock(fWindow);
 		scrollView->SetBorderHighlighted(false);
 	}
 	Idle();
@@ -188,7 +188,7 @@ TEST_F(ScrollViewTest, BorderAndCornerAreDrawnOverTheViewColour)
 	BScrollView* scrollView = AddScrollView(new Content(), true, true, B_FANCY_BORDER);
 	rgb_color blue = make_color(0, 0, 255);
 	{
-		WindowLock lock(fWindow);
+		ScopedLock lock(fWindow);
 		scrollView->SetViewColor(blue);
 	}
 	ShowAndWait();
@@ -217,18 +217,16 @@ TEST_F(ScrollViewTest, ResizingResizesAFollowingTargetAndKeepsTheBarsAtTheEdges)
 		SCOPED_TRACE(c.name);
 		Content* content = new Content(c.targetMode);
 		BScrollView* scrollView = AddScrollView(content, true, true, B_FANCY_BORDER);
-		{
-			WindowLock lock(fWindow);
-			scrollView->ResizeBy(60, 40);
-			ExpectFrame(scrollView, BRect(18, 28, 295, 185), "scroll view");
-			ExpectFrame(content, c.target, "target");
-			ExpectFrame(scrollView->ScrollBar(B_VERTICAL), BRect(262, 1, 276, 141),
-				"vertical bar");
-			ExpectFrame(scrollView->ScrollBar(B_HORIZONTAL), BRect(1, 142, 261, 156),
-				"horizontal bar");
-			scrollView->RemoveSelf();
-			delete scrollView;
-		}
+		ScopedLock lock(fWindow);
+		scrollView->ResizeBy(60, 40);
+		ExpectFrame(scrollView, BRect(18, 28, 295, 185), "scroll view");
+		ExpectFrame(content, c.target, "target");
+		ExpectFrame(scrollView->ScrollBar(B_VERTICAL), BRect(262, 1, 276, 141),
+			"vertical bar");
+		ExpectFrame(scrollView->ScrollBar(B_HORIZONTAL), BRect(1, 142, 261, 156),
+			"horizontal bar");
+		scrollView->RemoveSelf();
+		delete scrollView;
 	}
 }
 
@@ -239,12 +237,12 @@ TEST_F(ScrollViewTest, FollowsTheWindowWhenItIsResized)
 	ShowAndWait();
 	BRect before;
 	{
-		WindowLock lock(fWindow);
+		ScopedLock lock(fWindow);
 		before = fWindow->Bounds();
 	}
 	qb::testing::ResizeWindow(fWindow, before.Width() + 30, before.Height() + 20);
 	Idle();
-	WindowLock lock(fWindow);
+	ScopedLock lock(fWindow);
 	ExpectFrame(scrollView, BRect(18, 28, 265, 165), "scroll view");
 	ExpectFrame(content, BRect(2, 2, 231, 121), "target");
 	ExpectFrame(scrollView->ScrollBar(B_VERTICAL), BRect(232, 1, 246, 121), "vertical bar");
@@ -254,7 +252,7 @@ TEST_F(ScrollViewTest, SetBorderRefitsTheInsideAndKeepsTheFrame)
 {
 	Content* content = new Content();
 	BScrollView* scrollView = AddScrollView(content, true, true, B_FANCY_BORDER);
-	WindowLock lock(fWindow);
+	ScopedLock lock(fWindow);
 	scrollView->SetBorderHighlighted(true);
 	scrollView->SetBorder(B_NO_BORDER);
 	EXPECT_EQ(scrollView->Border(), B_NO_BORDER);
@@ -269,7 +267,7 @@ TEST_F(ScrollViewTest, WithoutATargetItStillDrawsItsBars)
 {
 	BScrollView* scrollView = new BScrollView("empty", NULL, B_FOLLOW_NONE, 0, true, true);
 	{
-		WindowLock lock(fWindow);
+		ScopedLock lock(fWindow);
 		fTop->AddChild(scrollView);
 		EXPECT_EQ(scrollView->Target(), nullptr);
 		EXPECT_EQ(scrollView->ScrollBar(B_VERTICAL)->Target(), nullptr);

@@ -40,10 +40,16 @@ TEST_F(TestingInterfaceTest, WaitForIdleWaitsForWhatTheWindowPostsItselfAndItsDr
 {
 	ChainView* view = new ChainView;
 	BWindow* window = ShowWindow(99, 99, view);
-	Locked(window, [&] { window->PostMessage('hop ', view); });
+	{
+		ScopedLock lock(window);
+		window->PostMessage('hop ', view);
+	}
 	ASSERT_TRUE(qb::testing::WaitForIdle(window));
-	Locked(window, [&] { EXPECT_EQ(view->reached, 3); });
-	EXPECT_EQ(PixelOf(window, 5, 5), Pack(kRed));
+	{
+		ScopedLock lock(window);
+		EXPECT_EQ(view->reached, 3);
+	}
+	EXPECT_EQ(PixelOf(window, 5, 5), Pixel(kRed));
 }
 
 TEST_F(TestingInterfaceTest, CaptureReadsTheAreaAskedForInsideTheWindow)
@@ -51,18 +57,19 @@ TEST_F(TestingInterfaceTest, CaptureReadsTheAreaAskedForInsideTheWindow)
 	BView* view = new BView(BRect(0, 0, 99, 49), "view", B_FOLLOW_NONE, 0);
 	view->SetViewColor(kBlue);
 	BWindow* window = ShowWindow(99, 49, view);
-	Locked(window, [&] {
+	{
+		ScopedLock lock(window);
 		view->SetHighColor(kRed);
 		view->FillRect(BRect(10, 10, 10, 10));
-	});
+	}
 	qb::testing::Snapshot whole = qb::testing::Capture(window);
 	EXPECT_EQ(whole.width, 100);
 	EXPECT_EQ(whole.height, 50);
 	qb::testing::Snapshot part = qb::testing::Capture(window, BRect(10, 10, 19, 14));
 	ASSERT_EQ(part.width, 10);
 	ASSERT_EQ(part.height, 5);
-	EXPECT_EQ(part.At(0, 0), Pack(kRed));
-	EXPECT_EQ(part.At(1, 0), Pack(kBlue));
+	EXPECT_EQ(part.At(0, 0), Pixel(kRed));
+	EXPECT_EQ(part.At(1, 0), Pixel(kBlue));
 	// Clipped to the window; wholly outside it is empty.
 	EXPECT_EQ(qb::testing::Capture(window, BRect(90, 40, 200, 200)).width, 10);
 	EXPECT_EQ(qb::testing::Capture(window, BRect(500, 500, 600, 600)).pixels.size(), 0u);

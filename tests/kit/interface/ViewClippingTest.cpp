@@ -27,7 +27,7 @@ protected:
 		BRect painted;
 		for (int32 y = 0; y < shot.height; y++) {
 			for (int32 x = 0; x < shot.width; x++) {
-				if (shot.At(x, y) == Pack(kWhite))
+				if (shot.At(x, y) == Pixel(kWhite))
 					continue;
 				painted = painted.IsValid() ? painted | BRect(x, y, x, y) : BRect(x, y, x, y);
 			}
@@ -45,11 +45,12 @@ TEST_F(ViewClippingTest, DrawingStaysInsideTheViewAndItsAncestors)
 	inner->SetViewColor(B_TRANSPARENT_COLOR);
 	outer->AddChild(inner);
 	BWindow* window = WindowWith(outer);
-	Locked(window, [&] {
+	{
+		ScopedLock lock(window);
 		inner->SetHighColor(kRed);
 		inner->FillRect(BRect(-1000, -1000, 1000, 1000));
 		inner->Sync();
-	});
+	}
 	// inner spans window (70, 30) to (169, 99); outer ends at (119, 59).
 	EXPECT_EQ(Painted(window), BRect(70, 30, 119, 59));
 }
@@ -62,8 +63,8 @@ TEST_F(ViewClippingTest, ChildrenAreCutOutOfTheParentUnlessItDrawsOnThem)
 		uint32 childPixel;
 	};
 	const Case cases[] = {
-		{"children cut out", 0, Pack(kGreen)},
-		{"B_DRAW_ON_CHILDREN", B_DRAW_ON_CHILDREN, Pack(kRed)},
+		{"children cut out", 0, Pixel(kGreen)},
+		{"B_DRAW_ON_CHILDREN", B_DRAW_ON_CHILDREN, Pixel(kRed)},
 	};
 	for (const Case& test : cases) {
 		SCOPED_TRACE(test.name);
@@ -73,12 +74,13 @@ TEST_F(ViewClippingTest, ChildrenAreCutOutOfTheParentUnlessItDrawsOnThem)
 		child->SetViewColor(kGreen);
 		parent->AddChild(child);
 		BWindow* window = WindowWith(parent);
-		Locked(window, [&] {
+		{
+			ScopedLock lock(window);
 			parent->SetHighColor(kRed);
 			parent->FillRect(parent->Bounds());
-		});
+		}
 		EXPECT_EQ(PixelOf(window, 15, 15), test.childPixel);
-		EXPECT_EQ(PixelOf(window, 5, 5), Pack(kRed));
+		EXPECT_EQ(PixelOf(window, 5, 5), Pixel(kRed));
 		QuitWindow(window);
 	}
 }
@@ -88,7 +90,8 @@ TEST_F(ViewClippingTest, ConstrainClippingRegionNarrowsDrawingAndNullLiftsIt)
 	BView* view = new BView(BRect(10, 10, 109, 59), "view", B_FOLLOW_NONE, 0);
 	view->SetViewColor(kWhite);
 	BWindow* window = WindowWith(view);
-	Locked(window, [&] {
+	{
+		ScopedLock lock(window);
 		BRegion region(BRect(5, 5, 14, 9));
 		region.Include(BRect(40, 20, 44, 24));
 		view->ConstrainClippingRegion(&region);
@@ -99,22 +102,23 @@ TEST_F(ViewClippingTest, ConstrainClippingRegionNarrowsDrawingAndNullLiftsIt)
 		view->GetClippingRegion(&clip);
 		EXPECT_EQ(clip.Frame(), BRect(5, 5, 44, 24));
 		EXPECT_EQ(clip.CountRects(), 2);
-	});
+	}
 	qb::testing::Snapshot shot = qb::testing::Capture(window);
 	// View coordinates plus the view's place (10, 10).
-	EXPECT_EQ(shot.At(15, 15), Pack(kRed));
-	EXPECT_EQ(shot.At(24, 19), Pack(kRed));
-	EXPECT_EQ(shot.At(25, 19), Pack(kWhite));
-	EXPECT_EQ(shot.At(50, 30), Pack(kRed));
-	EXPECT_EQ(shot.At(30, 25), Pack(kWhite));
+	EXPECT_EQ(shot.At(15, 15), Pixel(kRed));
+	EXPECT_EQ(shot.At(24, 19), Pixel(kRed));
+	EXPECT_EQ(shot.At(25, 19), Pixel(kWhite));
+	EXPECT_EQ(shot.At(50, 30), Pixel(kRed));
+	EXPECT_EQ(shot.At(30, 25), Pixel(kWhite));
 
-	Locked(window, [&] {
+	{
+		ScopedLock lock(window);
 		view->ConstrainClippingRegion(NULL);
 		view->SetHighColor(kBlue);
 		view->FillRect(view->Bounds());
-	});
+	}
 	EXPECT_EQ(Painted(window), BRect(10, 10, 109, 59));
-	EXPECT_EQ(PixelOf(window, 30, 25), Pack(kBlue));
+	EXPECT_EQ(PixelOf(window, 30, 25), Pixel(kBlue));
 }
 
 TEST_F(ViewClippingTest, AnEmptyConstraintDrawsNothing)
@@ -122,7 +126,8 @@ TEST_F(ViewClippingTest, AnEmptyConstraintDrawsNothing)
 	BView* view = new BView(BRect(10, 10, 109, 59), "view", B_FOLLOW_NONE, 0);
 	view->SetViewColor(kWhite);
 	BWindow* window = WindowWith(view);
-	Locked(window, [&] {
+	{
+		ScopedLock lock(window);
 		BRegion empty;
 		view->ConstrainClippingRegion(&empty);
 		view->SetHighColor(kRed);
@@ -132,7 +137,7 @@ TEST_F(ViewClippingTest, AnEmptyConstraintDrawsNothing)
 		BRegion clip;
 		view->GetClippingRegion(&clip);
 		EXPECT_EQ(clip.CountRects(), 0);
-	});
+	}
 	EXPECT_FALSE(Painted(window).IsValid());
 }
 
@@ -151,14 +156,15 @@ TEST_F(ViewClippingTest, InsideDrawTheUpdateRegionAndTheConstraintBothApply)
 		self->ConstrainClippingRegion(NULL);
 	};
 	BWindow* window = WindowWith(view);
-	Locked(window, [&] {
+	{
+		ScopedLock lock(window);
 		// Clear what the first update painted, straight into the buffer.
 		view->SetHighColor(kWhite);
 		view->FillRect(view->Bounds());
 		constrain = true;
 		view->Invalidate(BRect(20, 10, 59, 19));
 		window->UpdateIfNeeded();
-	});
+	}
 	// Update (20, 10)-(59, 19) inside the constraint (0, 0)-(29, 49).
 	EXPECT_EQ(Painted(window), BRect(20, 10, 29, 19));
 }

@@ -71,7 +71,8 @@ TEST_F(ViewCopyTest, ShiftingRowsDownBySixteenEqualsPaintingThemAfresh)
 {
 	ContentView* view = new ContentView(BRect(0, 0, 199, 99));
 	BWindow* window = ShowWindow(199, 99, view);
-	Locked(window, [&] {
+	{
+		ScopedLock lock(window);
 		for (int batch = 0; batch < 3; batch++) {
 			view->draws.clear();
 			window->UpdateIfNeeded();
@@ -84,7 +85,7 @@ TEST_F(ViewCopyTest, ShiftingRowsDownBySixteenEqualsPaintingThemAfresh)
 			ASSERT_EQ(view->draws.size(), 1u);
 			EXPECT_EQ(view->draws[0], BRect(0, 0, 199, 16));
 		}
-	});
+	}
 	qb::testing::Snapshot shifted = qb::testing::Capture(window);
 	qb::testing::Snapshot fresh = Repainted(window, view);
 	ASSERT_EQ(shifted.pixels.size(), fresh.pixels.size());
@@ -104,13 +105,14 @@ TEST_F(ViewCopyTest, OverlappingCopiesMoveEveryPixelIntact)
 		BWindow* window = ShowWindow(149, 79, view);
 		qb::testing::Snapshot before = qb::testing::Capture(window);
 		BRect source(20, 20, 119, 59);
-		Locked(window, [&] {
+		{
+			ScopedLock lock(window);
 			view->draws.clear();
 			view->CopyBits(source, source.OffsetByCopy(test.dx, test.dy));
 			window->UpdateIfNeeded();
 			// Everything came from visible pixels: nothing to draw.
 			EXPECT_TRUE(view->draws.empty());
-		});
+		}
 		qb::testing::Snapshot after = qb::testing::Capture(window);
 		BRect destination = source.OffsetByCopy(test.dx, test.dy);
 		int32 wrong = 0;
@@ -131,14 +133,15 @@ TEST_F(ViewCopyTest, WhatNoVisibleSourceCanFillIsDrawnByDraw)
 	GridView* view = new GridView(BRect(0, 0, 199, 99));
 	BWindow* window = ShowWindow(199, 99, view);
 	qb::testing::Snapshot before = qb::testing::Capture(window);
-	Locked(window, [&] {
+	{
+		ScopedLock lock(window);
 		view->draws.clear();
 		// Half of the source lies right of the view.
 		view->CopyBits(BRect(150, 0, 249, 49), BRect(0, 50, 99, 99));
 		window->UpdateIfNeeded();
 		ASSERT_EQ(view->draws.size(), 1u);
 		EXPECT_EQ(view->draws[0], BRect(50, 50, 99, 99));
-	});
+	}
 	qb::testing::Snapshot after = qb::testing::Capture(window);
 	EXPECT_EQ(after.At(0, 50), before.At(150, 0));
 	EXPECT_EQ(after.At(49, 99), before.At(199, 49));
@@ -152,7 +155,8 @@ TEST_F(ViewCopyTest, CopiesPartlyOrWhollyOutsideTheViewAreClipped)
 	GridView* view = new GridView(BRect(0, 0, 199, 99));
 	BWindow* window = ShowWindow(199, 99, view);
 	qb::testing::Snapshot before = qb::testing::Capture(window);
-	Locked(window, [&] {
+	{
+		ScopedLock lock(window);
 		view->draws.clear();
 		// The destination runs past the bottom: only what lands inside is copied.
 		view->CopyBits(BRect(0, 0, 199, 99), BRect(0, 60, 199, 159));
@@ -161,7 +165,7 @@ TEST_F(ViewCopyTest, CopiesPartlyOrWhollyOutsideTheViewAreClipped)
 		view->CopyBits(BRect(0, 0, 10, 10), BRect(-5000, 0, -4990, 10));
 		window->UpdateIfNeeded();
 		EXPECT_TRUE(view->draws.empty());
-	});
+	}
 	qb::testing::Snapshot after = qb::testing::Capture(window);
 	EXPECT_EQ(after.At(10, 60), before.At(10, 0));
 	EXPECT_EQ(after.At(199, 99), before.At(199, 39));
@@ -177,17 +181,18 @@ TEST_F(ViewCopyTest, PendingUpdatesInsideTheSourceMoveWithIt)
 		self->FillRect(area);
 	};
 	BWindow* window = ShowWindow(199, 99, view);
-	Locked(window, [&] {
+	{
+		ScopedLock lock(window);
 		paint = kBlue;
 		// Rows 0 to 9 are out of date, then everything above row 50 moves down.
 		view->Invalidate(BRect(0, 0, 199, 9));
 		view->CopyBits(BRect(0, 0, 199, 49), BRect(0, 50, 199, 99));
 		window->UpdateIfNeeded();
-	});
-	EXPECT_EQ(PixelOf(window, 5, 5), Pack(kBlue));
-	EXPECT_EQ(PixelOf(window, 5, 59), Pack(kBlue));
-	EXPECT_EQ(PixelOf(window, 5, 60), Pack(kRed));
-	EXPECT_EQ(PixelOf(window, 5, 10), Pack(kRed));
+	}
+	EXPECT_EQ(PixelOf(window, 5, 5), Pixel(kBlue));
+	EXPECT_EQ(PixelOf(window, 5, 59), Pixel(kBlue));
+	EXPECT_EQ(PixelOf(window, 5, 60), Pixel(kRed));
+	EXPECT_EQ(PixelOf(window, 5, 10), Pixel(kRed));
 }
 
 TEST_F(ViewCopyTest, ScrollToMovesThePixelsAndDrawsOnlyWhatCameIntoSight)
@@ -209,14 +214,15 @@ TEST_F(ViewCopyTest, ScrollToMovesThePixelsAndDrawsOnlyWhatCameIntoSight)
 		SCOPED_TRACE(test.name);
 		ContentView* view = new ContentView(BRect(0, 0, 199, 99));
 		BWindow* window = ShowWindow(199, 99, view);
-		Locked(window, [&] {
+		{
+			ScopedLock lock(window);
 			view->draws.clear();
 			view->ScrollTo(test.where);
 			EXPECT_EQ(view->Bounds(), BRect(0, 0, 199, 99).OffsetToCopy(test.where));
 			window->UpdateIfNeeded();
 			ASSERT_EQ(view->draws.size(), 1u);
 			EXPECT_EQ(view->draws[0], test.drawn);
-		});
+		}
 		qb::testing::Snapshot scrolled = qb::testing::Capture(window);
 		qb::testing::Snapshot fresh = Repainted(window, view);
 		EXPECT_TRUE(scrolled.pixels == fresh.pixels);
@@ -234,12 +240,13 @@ TEST_F(ViewCopyTest, PatternsFollowTheViewGridWhereverTheViewSits)
 	BWindow* window = ShowWindow(199, 99, holder);
 	qb::testing::Snapshot first = qb::testing::Capture(window);
 	// View coordinate (0, 0) is pattern row 0, bit 7: set, so the high colour.
-	EXPECT_EQ(first.At(3, 5), Pack(ContentColor(0)));
-	EXPECT_EQ(first.At(7, 5), Pack(kBlack));
-	Locked(window, [&] {
+	EXPECT_EQ(first.At(3, 5), Pixel(ContentColor(0)));
+	EXPECT_EQ(first.At(7, 5), Pixel(kBlack));
+	{
+		ScopedLock lock(window);
 		view->ScrollBy(2, 3);
 		window->UpdateIfNeeded();
-	});
+	}
 	qb::testing::Snapshot scrolled = qb::testing::Capture(window);
 	qb::testing::Snapshot fresh = Repainted(window, view);
 	EXPECT_TRUE(scrolled.pixels == fresh.pixels);
@@ -256,16 +263,17 @@ TEST_F(ViewCopyTest, ChildrenMoveWithTheirParentsContentAndBarsFollowTheView)
 	BScrollBar* bar = new BScrollBar(BRect(185, 0, 199, 99), "bar", parent, 0, 100, B_VERTICAL);
 	top->AddChild(bar);
 	BWindow* window = ShowWindow(199, 99, top);
-	Locked(window, [&] {
+	{
+		ScopedLock lock(window);
 		parent->ScrollTo(BPoint(0, 15));
 		EXPECT_EQ(bar->Value(), 15);
 		EXPECT_EQ(child->Frame(), BRect(10, 20, 29, 39));
 		EXPECT_EQ(child->ConvertToParent(BPoint(0, 0)), BPoint(10, 20));
 		EXPECT_EQ(window->FindView(BPoint(15, 10)), child);
-	});
-	EXPECT_EQ(PixelOf(window, 10, 5), Pack(kGreen));
-	EXPECT_EQ(PixelOf(window, 29, 24), Pack(kGreen));
-	EXPECT_NE(PixelOf(window, 10, 25), Pack(kGreen));
+	}
+	EXPECT_EQ(PixelOf(window, 10, 5), Pixel(kGreen));
+	EXPECT_EQ(PixelOf(window, 29, 24), Pixel(kGreen));
+	EXPECT_NE(PixelOf(window, 10, 25), Pixel(kGreen));
 }
 
 }  // namespace

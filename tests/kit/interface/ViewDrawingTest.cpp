@@ -25,10 +25,11 @@ protected:
 	template <typename Fn>
 	qb::testing::Snapshot DrawAndCapture(Fn draw)
 	{
-		Locked(fWindow, [&] {
+		{
+			ScopedLock lock(fWindow);
 			draw(fView);
 			fView->Sync();
-		});
+		}
 		return qb::testing::Capture(fWindow);
 	}
 
@@ -46,16 +47,15 @@ protected:
 
 TEST_F(ViewDrawingTest, StartsWithThePlatformsDefaults)
 {
-	Locked(fWindow, [&] {
-		EXPECT_EQ(fView->HighColor(), kBlack);
-		EXPECT_EQ(fView->LowColor(), kWhite);
-		EXPECT_EQ(BView(BRect(0, 0, 1, 1), "fresh", 0, 0).ViewColor(), kWhite);
-		EXPECT_EQ(fView->DrawingMode(), B_OP_COPY);
-		BFont font;
-		fView->GetFont(&font);
-		EXPECT_TRUE(font == *be_plain_font);
-		EXPECT_EQ(fView->PenLocation(), BPoint(0, 0));
-	});
+	ScopedLock lock(fWindow);
+	EXPECT_EQ(fView->HighColor(), kBlack);
+	EXPECT_EQ(fView->LowColor(), kWhite);
+	EXPECT_EQ(BView(BRect(0, 0, 1, 1), "fresh", 0, 0).ViewColor(), kWhite);
+	EXPECT_EQ(fView->DrawingMode(), B_OP_COPY);
+	BFont font;
+	fView->GetFont(&font);
+	EXPECT_TRUE(font == *be_plain_font);
+	EXPECT_EQ(fView->PenLocation(), BPoint(0, 0));
 }
 
 TEST_F(ViewDrawingTest, PatternsPaintSetBitsHighAndClearBitsLow)
@@ -68,12 +68,12 @@ TEST_F(ViewDrawingTest, PatternsPaintSetBitsHighAndClearBitsLow)
 		view->FillRect(BRect(20, 0, 23, 0), B_SOLID_HIGH);
 	});
 	// B_MIXED_COLORS rows are 0xaa then 0x55: leftmost pixel is bit 7.
-	EXPECT_EQ(shot.At(0, 0), Pack(kRed));
-	EXPECT_EQ(shot.At(1, 0), Pack(kBlue));
-	EXPECT_EQ(shot.At(0, 1), Pack(kBlue));
-	EXPECT_EQ(shot.At(1, 1), Pack(kRed));
-	EXPECT_EQ(shot.At(10, 0), Pack(kBlue));
-	EXPECT_EQ(shot.At(20, 0), Pack(kRed));
+	EXPECT_EQ(shot.At(0, 0), Pixel(kRed));
+	EXPECT_EQ(shot.At(1, 0), Pixel(kBlue));
+	EXPECT_EQ(shot.At(0, 1), Pixel(kBlue));
+	EXPECT_EQ(shot.At(1, 1), Pixel(kRed));
+	EXPECT_EQ(shot.At(10, 0), Pixel(kBlue));
+	EXPECT_EQ(shot.At(20, 0), Pixel(kRed));
 }
 
 TEST_F(ViewDrawingTest, StrokeRectPaintsOnlyTheOnePixelFrame)
@@ -82,10 +82,10 @@ TEST_F(ViewDrawingTest, StrokeRectPaintsOnlyTheOnePixelFrame)
 		view->SetHighColor(kRed);
 		view->StrokeRect(BRect(10, 20, 19, 29));
 	});
-	EXPECT_EQ(CountNot(shot, Pack(kWhite)), 36);
-	EXPECT_EQ(shot.At(10, 20), Pack(kRed));
-	EXPECT_EQ(shot.At(19, 29), Pack(kRed));
-	EXPECT_EQ(shot.At(15, 25), Pack(kWhite));
+	EXPECT_EQ(CountNot(shot, Pixel(kWhite)), 36);
+	EXPECT_EQ(shot.At(10, 20), Pixel(kRed));
+	EXPECT_EQ(shot.At(19, 29), Pixel(kRed));
+	EXPECT_EQ(shot.At(15, 25), Pixel(kWhite));
 }
 
 TEST_F(ViewDrawingTest, StrokeLineUsesThePatternAndLeavesThePenAtItsEnd)
@@ -100,16 +100,16 @@ TEST_F(ViewDrawingTest, StrokeLineUsesThePatternAndLeavesThePenAtItsEnd)
 		EXPECT_EQ(view->PenLocation(), BPoint(15, 20));
 	});
 	// Row 10 is pattern row 2 (0xaa): even columns high, odd low.
-	EXPECT_EQ(shot.At(0, 10), Pack(kRed));
-	EXPECT_EQ(shot.At(1, 10), Pack(kBlue));
-	EXPECT_EQ(shot.At(13, 10), Pack(kBlue));
-	EXPECT_EQ(shot.At(14, 10), Pack(kRed));
-	EXPECT_EQ(shot.At(16, 10), Pack(kWhite));
+	EXPECT_EQ(shot.At(0, 10), Pixel(kRed));
+	EXPECT_EQ(shot.At(1, 10), Pixel(kBlue));
+	EXPECT_EQ(shot.At(13, 10), Pixel(kBlue));
+	EXPECT_EQ(shot.At(14, 10), Pixel(kRed));
+	EXPECT_EQ(shot.At(16, 10), Pixel(kWhite));
 	// The second line is solid, its first pixel included.
-	EXPECT_EQ(shot.At(15, 10), Pack(kRed));
-	EXPECT_EQ(shot.At(15, 15), Pack(kRed));
-	EXPECT_EQ(shot.At(15, 20), Pack(kRed));
-	EXPECT_EQ(shot.At(15, 21), Pack(kWhite));
+	EXPECT_EQ(shot.At(15, 10), Pixel(kRed));
+	EXPECT_EQ(shot.At(15, 15), Pixel(kRed));
+	EXPECT_EQ(shot.At(15, 20), Pixel(kRed));
+	EXPECT_EQ(shot.At(15, 21), Pixel(kWhite));
 }
 
 TEST_F(ViewDrawingTest, FillRegionPaintsEachOfItsRectangles)
@@ -120,9 +120,9 @@ TEST_F(ViewDrawingTest, FillRegionPaintsEachOfItsRectangles)
 		view->SetHighColor(kGreen);
 		view->FillRegion(&region);
 	});
-	EXPECT_EQ(CountNot(shot, Pack(kWhite)), 25 + 20);
-	EXPECT_EQ(shot.At(4, 4), Pack(kGreen));
-	EXPECT_EQ(shot.At(59, 51), Pack(kGreen));
+	EXPECT_EQ(CountNot(shot, Pixel(kWhite)), 25 + 20);
+	EXPECT_EQ(shot.At(4, 4), Pixel(kGreen));
+	EXPECT_EQ(shot.At(59, 51), Pixel(kGreen));
 }
 
 TEST_F(ViewDrawingTest, TextInCopyModeBlendsFromTheLowToTheHighColour)
@@ -143,7 +143,7 @@ TEST_F(ViewDrawingTest, TextInCopyModeBlendsFromTheLowToTheHighColour)
 	for (int32 y = 30; y < 60; y++) {
 		for (int32 x = 0; x < 200; x++) {
 			uint32 pixel = shot.At(x, y);
-			if (pixel == Pack(kWhite))
+			if (pixel == Pixel(kWhite))
 				continue;
 			// Inside the string's box only, and every shade between red and black.
 			EXPECT_GE(x, 9);
@@ -155,11 +155,11 @@ TEST_F(ViewDrawingTest, TextInCopyModeBlendsFromTheLowToTheHighColour)
 			blended |= color.red > 0 && color.red < 255;
 		}
 	}
-	EXPECT_TRUE(inks.count(Pack(kBlack)));
+	EXPECT_TRUE(inks.count(Pixel(kBlack)));
 	EXPECT_TRUE(blended);
 	// Above the ascent and below the descent nothing is drawn.
-	EXPECT_EQ(CountNot(qb::testing::Capture(fWindow, BRect(0, 0, 199, 36)), Pack(kWhite)), 0);
-	EXPECT_EQ(CountNot(qb::testing::Capture(fWindow, BRect(0, 54, 199, 99)), Pack(kWhite)), 0);
+	EXPECT_EQ(CountNot(qb::testing::Capture(fWindow, BRect(0, 0, 199, 36)), Pixel(kWhite)), 0);
+	EXPECT_EQ(CountNot(qb::testing::Capture(fWindow, BRect(0, 54, 199, 99)), Pixel(kWhite)), 0);
 }
 
 TEST_F(ViewDrawingTest, TextInOverModeBlendsWithThePixelsBeneath)
@@ -178,29 +178,31 @@ TEST_F(ViewDrawingTest, TextInOverModeBlendsWithThePixelsBeneath)
 			rgb_color color = qb::testing::PixelAt(fWindow, x, y);
 			// The low colour plays no part: shades run from green to blue.
 			EXPECT_EQ(color.red, 0) << x << "," << y;
-			sawBlue |= Pack(color) == Pack(kBlue);
+			sawBlue |= Pixel(color) == Pixel(kBlue);
 		}
 	}
 	EXPECT_TRUE(sawBlue);
-	EXPECT_EQ(shot.At(0, 30), Pack(kGreen));
+	EXPECT_EQ(shot.At(0, 30), Pixel(kGreen));
 }
 
 TEST_F(ViewDrawingTest, ATransparentViewColourLeavesTheUpdateUnerased)
 {
-	Locked(fWindow, [&] {
+	{
+		ScopedLock lock(fWindow);
 		fView->SetHighColor(kRed);
 		fView->FillRect(fView->Bounds());
 		fView->SetViewColor(B_TRANSPARENT_COLOR);
 		fView->Invalidate();
 		fWindow->UpdateIfNeeded();
-	});
-	EXPECT_EQ(PixelOf(fWindow, 50, 50), Pack(kRed));
-	Locked(fWindow, [&] {
+	}
+	EXPECT_EQ(PixelOf(fWindow, 50, 50), Pixel(kRed));
+	{
+		ScopedLock lock(fWindow);
 		fView->SetViewColor(kBlue);
 		fView->Invalidate();
 		fWindow->UpdateIfNeeded();
-	});
-	EXPECT_EQ(PixelOf(fWindow, 50, 50), Pack(kBlue));
+	}
+	EXPECT_EQ(PixelOf(fWindow, 50, 50), Pixel(kBlue));
 }
 
 TEST_F(ViewDrawingTest, BadInputDrawsNothingAndCrashesNothing)
@@ -243,11 +245,10 @@ TEST_F(ViewDrawingTest, BadInputDrawsNothingAndCrashesNothing)
 			view->Invalidate(BRect(nan, nan, nan, nan));
 			fWindow->UpdateIfNeeded();
 		});
-		EXPECT_EQ(CountNot(shot, Pack(kWhite)), 0);
-		Locked(fWindow, [&] {
-			EXPECT_EQ(fView->Bounds(), BRect(0, 0, 199, 99));
-			EXPECT_TRUE(isfinite(fView->PenLocation().x));
-		});
+		EXPECT_EQ(CountNot(shot, Pixel(kWhite)), 0);
+		ScopedLock lock(fWindow);
+		EXPECT_EQ(fView->Bounds(), BRect(0, 0, 199, 99));
+		EXPECT_TRUE(isfinite(fView->PenLocation().x));
 	}
 }
 

@@ -86,26 +86,25 @@ TEST_F(ViewTreeTest, AddingASubtreeRunsAttachedTopDownThenAllAttachedBottomUpIns
 	b->AddChild(c);
 	a->AddChild(d);
 	BWindow* window = ShowWindow();
-	Locked(window, [&] {
-		window->AddChild(a);
-		EXPECT_EQ(fJournal, (std::vector<std::string>{"AttachedToWindow a", "AttachedToWindow b",
-			"AttachedToWindow c", "AttachedToWindow d", "AllAttached c", "AllAttached b",
-			"AllAttached d", "AllAttached a"}));
-		EXPECT_EQ(a->attachThread, find_thread(NULL));
-		EXPECT_EQ(c->Window(), window);
-		EXPECT_EQ(c->Looper(), window);
-		// A view of the window itself has no parent.
-		EXPECT_EQ(a->Parent(), (BView*)NULL);
-		EXPECT_EQ(c->Parent(), b);
+	ScopedLock lock(window);
+	window->AddChild(a);
+	EXPECT_EQ(fJournal, (std::vector<std::string>{"AttachedToWindow a", "AttachedToWindow b",
+		"AttachedToWindow c", "AttachedToWindow d", "AllAttached c", "AllAttached b",
+		"AllAttached d", "AllAttached a"}));
+	EXPECT_EQ(a->attachThread, find_thread(NULL));
+	EXPECT_EQ(c->Window(), window);
+	EXPECT_EQ(c->Looper(), window);
+	// A view of the window itself has no parent.
+	EXPECT_EQ(a->Parent(), (BView*)NULL);
+	EXPECT_EQ(c->Parent(), b);
 
-		fJournal.clear();
-		EXPECT_TRUE(a->RemoveChild(b));
-		EXPECT_EQ(fJournal, (std::vector<std::string>{"DetachedFromWindow b",
-			"DetachedFromWindow c", "AllDetached c", "AllDetached b"}));
-		EXPECT_EQ(c->Window(), (BWindow*)NULL);
-		EXPECT_EQ(b->Parent(), (BView*)NULL);
-		delete b;
-	});
+	fJournal.clear();
+	EXPECT_TRUE(a->RemoveChild(b));
+	EXPECT_EQ(fJournal, (std::vector<std::string>{"DetachedFromWindow b",
+		"DetachedFromWindow c", "AllDetached c", "AllDetached b"}));
+	EXPECT_EQ(c->Window(), (BWindow*)NULL);
+	EXPECT_EQ(b->Parent(), (BView*)NULL);
+	delete b;
 }
 
 TEST_F(ViewTreeTest, AViewWithAParentOrOutsideTheTreeIsRefused)
@@ -154,11 +153,10 @@ TEST_F(ViewTreeTest, ChildrenKeepTheirOrderAndAreFoundByName)
 	EXPECT_EQ(parent->FindView("none"), (BView*)NULL);
 	EXPECT_EQ(parent->FindView(NULL), (BView*)NULL);
 	BWindow* window = ShowWindow(199, 99, parent);
-	Locked(window, [&] {
-		EXPECT_EQ(window->FindView("deep"), deep);
-		EXPECT_EQ(window->CountChildren(), 1);
-		EXPECT_EQ(window->ChildAt(0), parent);
-	});
+	ScopedLock lock(window);
+	EXPECT_EQ(window->FindView("deep"), deep);
+	EXPECT_EQ(window->CountChildren(), 1);
+	EXPECT_EQ(window->ChildAt(0), parent);
 }
 
 TEST_F(ViewTreeTest, DestroyingAViewDestroysItsChildrenAndTheWindowDestroysItsViews)
@@ -178,8 +176,7 @@ TEST_F(ViewTreeTest, DestroyingAViewDestroysItsChildrenAndTheWindowDestroysItsVi
 	}
 	sDestroyed = 0;
 	qb::testing::RequestClose(window);
-	for (int i = 0; i < 500 && sDestroyed < 2; i++)
-		snooze(10000);
+	ASSERT_TRUE(WaitFor([] { return sDestroyed >= 2; }));
 	ASSERT_EQ(sDestroyed, 2);
 	EXPECT_EQ(sDestroyedOn, windowThread);
 	std::lock_guard<std::mutex> guard(sJournalLock);
@@ -195,20 +192,19 @@ TEST_F(ViewTreeTest, CoordinatesConvertThroughParentsScrollingAndTheWindowFrame)
 	BView* inner = new BView(BRect(5, 6, 24, 25), "inner", 0, 0);
 	outer->AddChild(inner);
 	BWindow* window = ShowWindow(199, 99, outer);
-	Locked(window, [&] {
-		outer->ScrollTo(BPoint(3, 4));
-		EXPECT_EQ(outer->Bounds(), BRect(3, 4, 102, 63));
-		EXPECT_EQ(inner->Bounds(), BRect(0, 0, 19, 19));
-		EXPECT_EQ(inner->ConvertToParent(BPoint(1, 1)), BPoint(6, 7));
-		EXPECT_EQ(outer->ConvertToParent(BPoint(6, 7)), BPoint(13, 23));
-		EXPECT_EQ(inner->ConvertFromParent(BPoint(6, 7)), BPoint(1, 1));
-		// The window's frame starts at (100, 100).
-		EXPECT_EQ(inner->ConvertToScreen(BPoint(1, 1)), BPoint(113, 123));
-		EXPECT_EQ(inner->ConvertFromScreen(BPoint(113, 123)), BPoint(1, 1));
-		EXPECT_EQ(inner->ConvertToScreen(BRect(0, 0, 2, 2)), BRect(112, 122, 114, 124));
-		EXPECT_EQ(outer->ConvertFromParent(BRect(13, 23, 14, 24)), BRect(6, 7, 7, 8));
-		EXPECT_EQ(window->ConvertToScreen(BPoint(0, 0)), BPoint(100, 100));
-	});
+	ScopedLock lock(window);
+	outer->ScrollTo(BPoint(3, 4));
+	EXPECT_EQ(outer->Bounds(), BRect(3, 4, 102, 63));
+	EXPECT_EQ(inner->Bounds(), BRect(0, 0, 19, 19));
+	EXPECT_EQ(inner->ConvertToParent(BPoint(1, 1)), BPoint(6, 7));
+	EXPECT_EQ(outer->ConvertToParent(BPoint(6, 7)), BPoint(13, 23));
+	EXPECT_EQ(inner->ConvertFromParent(BPoint(6, 7)), BPoint(1, 1));
+	// The window's frame starts at (100, 100).
+	EXPECT_EQ(inner->ConvertToScreen(BPoint(1, 1)), BPoint(113, 123));
+	EXPECT_EQ(inner->ConvertFromScreen(BPoint(113, 123)), BPoint(1, 1));
+	EXPECT_EQ(inner->ConvertToScreen(BRect(0, 0, 2, 2)), BRect(112, 122, 114, 124));
+	EXPECT_EQ(outer->ConvertFromParent(BRect(13, 23, 14, 24)), BRect(6, 7, 7, 8));
+	EXPECT_EQ(window->ConvertToScreen(BPoint(0, 0)), BPoint(100, 100));
 }
 
 TEST_F(ViewTreeTest, ResizingModesPlaceTheViewWhenItsParentGrows)
@@ -256,7 +252,8 @@ TEST_F(ViewTreeTest, FrameEventsReachOnlyViewsThatAskedAndFollowTheWindowsResize
 	BWindow* window = ShowWindow(99, 99, top);
 	qb::testing::ResizeWindow(window, 149, 119);
 	ASSERT_TRUE(qb::testing::WaitForIdle(window));
-	Locked(window, [&] {
+	{
+		ScopedLock lock(window);
 		EXPECT_EQ(window->Bounds(), BRect(0, 0, 149, 119));
 		EXPECT_EQ(window->Frame(), BRect(100, 100, 249, 219));
 		EXPECT_EQ(top->Frame(), BRect(0, 0, 149, 119));
@@ -273,7 +270,7 @@ TEST_F(ViewTreeTest, FrameEventsReachOnlyViewsThatAskedAndFollowTheWindowsResize
 		// No change, no hook.
 		asking->ResizeTo(149, 69);
 		EXPECT_EQ(asking->resizes.size(), 1u);
-	});
+	}
 	// The buffer follows the window: its new corner is drawn.
 	EXPECT_EQ(qb::testing::Capture(window).width, 150);
 	EXPECT_EQ(qb::testing::Capture(window).height, 120);
@@ -287,17 +284,21 @@ TEST_F(ViewTreeTest, HiddenViewsAreNotDrawnNorFoundUnderThePointer)
 	child->SetViewColor(kGreen);
 	top->AddChild(child);
 	BWindow* window = ShowWindow(99, 99, top);
-	EXPECT_EQ(PixelOf(window, 15, 15), Pack(kGreen));
-	Locked(window, [&] {
+	EXPECT_EQ(PixelOf(window, 15, 15), Pixel(kGreen));
+	{
+		ScopedLock lock(window);
 		child->Hide();
 		EXPECT_TRUE(child->IsHidden());
 		EXPECT_EQ(window->FindView(BPoint(15, 15)), top);
-	});
+	}
 	ASSERT_TRUE(qb::testing::WaitForIdle(window));
-	EXPECT_EQ(PixelOf(window, 15, 15), Pack(kWhite));
-	Locked(window, [&] { child->Show(); });
+	EXPECT_EQ(PixelOf(window, 15, 15), Pixel(kWhite));
+	{
+		ScopedLock lock(window);
+		child->Show();
+	}
 	ASSERT_TRUE(qb::testing::WaitForIdle(window));
-	EXPECT_EQ(PixelOf(window, 15, 15), Pack(kGreen));
+	EXPECT_EQ(PixelOf(window, 15, 15), Pixel(kGreen));
 }
 
 TEST_F(ViewTreeTest, ZeroAndHugeSizesWork)
@@ -305,7 +306,8 @@ TEST_F(ViewTreeTest, ZeroAndHugeSizesWork)
 	BView* view = new BView(BRect(0, 0, 49, 49), "view", B_FOLLOW_NONE, 0);
 	view->SetViewColor(kGreen);
 	BWindow* window = ShowWindow(99, 99, view);
-	Locked(window, [&] {
+	{
+		ScopedLock lock(window);
 		view->ResizeTo(0, 0);
 		EXPECT_EQ(view->Bounds(), BRect(0, 0, 0, 0));
 		view->ResizeTo(1e12, 1e12);
@@ -320,9 +322,9 @@ TEST_F(ViewTreeTest, ZeroAndHugeSizesWork)
 		window->UpdateIfNeeded();
 		EXPECT_GT(window->Bounds().Width(), 1e6);
 		window->ResizeTo(99, 99);
-	});
+	}
 	ASSERT_TRUE(qb::testing::WaitForIdle(window));
-	EXPECT_EQ(PixelOf(window, 99, 99), Pack(kGreen));
+	EXPECT_EQ(PixelOf(window, 99, 99), Pixel(kGreen));
 }
 
 }  // namespace

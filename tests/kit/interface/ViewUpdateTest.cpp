@@ -22,17 +22,16 @@ TEST_F(ViewUpdateTest, FirstShowErasesEveryViewToItsColourAndDrawsParentsFirst)
 	parent->AddChild(child);
 	BWindow* window = ShowWindow(199, 99, parent);
 
-	EXPECT_EQ(PixelOf(window, 0, 0), Pack(kBlue));
-	EXPECT_EQ(PixelOf(window, 199, 99), Pack(kBlue));
-	EXPECT_EQ(PixelOf(window, 10, 10), Pack(kGreen));
-	EXPECT_EQ(PixelOf(window, 49, 29), Pack(kGreen));
-	EXPECT_EQ(PixelOf(window, 50, 29), Pack(kBlue));
+	EXPECT_EQ(PixelOf(window, 0, 0), Pixel(kBlue));
+	EXPECT_EQ(PixelOf(window, 199, 99), Pixel(kBlue));
+	EXPECT_EQ(PixelOf(window, 10, 10), Pixel(kGreen));
+	EXPECT_EQ(PixelOf(window, 49, 29), Pixel(kGreen));
+	EXPECT_EQ(PixelOf(window, 50, 29), Pixel(kBlue));
 	ASSERT_EQ(order, (std::vector<std::string>{"parent", "child"}));
-	Locked(window, [&] {
-		EXPECT_EQ(parent->draws.back(), BRect(0, 0, 199, 99));
-		// The child's rectangle is in its own coordinates.
-		EXPECT_EQ(child->draws.back(), BRect(0, 0, 39, 19));
-	});
+	ScopedLock lock(window);
+	EXPECT_EQ(parent->draws.back(), BRect(0, 0, 199, 99));
+	// The child's rectangle is in its own coordinates.
+	EXPECT_EQ(child->draws.back(), BRect(0, 0, 39, 19));
 }
 
 TEST_F(ViewUpdateTest, InvalidateRectDrawsThatRectangleAndUpdateIfNeededDrawsAtOnce)
@@ -40,7 +39,8 @@ TEST_F(ViewUpdateTest, InvalidateRectDrawsThatRectangleAndUpdateIfNeededDrawsAtO
 	ProbeView* view = new ProbeView(BRect(0, 0, 199, 99), "view");
 	view->painter = [](BView* self, BRect area) { self->FillRect(area); };
 	BWindow* window = ShowWindow(199, 99, view);
-	Locked(window, [&] {
+	{
+		ScopedLock lock(window);
 		view->draws.clear();
 		view->SetViewColor(kRed);
 		view->SetHighColor(kGreen);
@@ -50,12 +50,12 @@ TEST_F(ViewUpdateTest, InvalidateRectDrawsThatRectangleAndUpdateIfNeededDrawsAtO
 		ASSERT_EQ(view->draws.size(), 1u);
 		EXPECT_EQ(view->draws[0], BRect(20, 30, 59, 39));
 		EXPECT_FALSE(window->NeedsUpdate());
-	});
-	EXPECT_EQ(PixelOf(window, 20, 30), Pack(kGreen));
-	EXPECT_EQ(PixelOf(window, 59, 39), Pack(kGreen));
+	}
+	EXPECT_EQ(PixelOf(window, 20, 30), Pixel(kGreen));
+	EXPECT_EQ(PixelOf(window, 59, 39), Pixel(kGreen));
 	// Outside the rectangle the first update's black stays.
-	EXPECT_EQ(PixelOf(window, 60, 39), Pack(kBlack));
-	EXPECT_EQ(PixelOf(window, 19, 30), Pack(kBlack));
+	EXPECT_EQ(PixelOf(window, 60, 39), Pixel(kBlack));
+	EXPECT_EQ(PixelOf(window, 19, 30), Pixel(kBlack));
 }
 
 }  // namespace

@@ -92,11 +92,12 @@ protected:
 	std::vector<std::string> Take(InputView* view)
 	{
 		std::vector<std::string> summary;
-		Locked(fWindow, [&] {
+		{
+			ScopedLock lock(fWindow);
 			for (const Event& event : view->events)
 				summary.push_back(event.kind + " " + std::to_string(event.transit));
 			view->events.clear();
-		});
+		}
 		return summary;
 	}
 
@@ -125,38 +126,40 @@ TEST_F(WindowInputTest, AClickReachesTheViewUnderThePointerWithItsFields)
 	qb::testing::MouseUp(fWindow, BPoint(61, 12));
 	Idle();
 	EXPECT_TRUE(Take(fLeft).empty());
-	Locked(fWindow, [&] {
-		ASSERT_EQ(fRight->events.size(), 2u);
-		const Event& down = fRight->events[0];
-		EXPECT_EQ(down.kind, "down");
-		EXPECT_EQ(down.where, BPoint(10, 10));
-		BPoint point;
-		int32 value;
-		int64 when;
-		EXPECT_EQ(down.message.FindPoint("where", &point), B_OK);
-		EXPECT_EQ(point, BPoint(60, 10));
-		EXPECT_EQ(down.message.FindPoint("be:view_where", &point), B_OK);
-		EXPECT_EQ(point, BPoint(10, 10));
-		EXPECT_EQ(down.message.FindPoint("screen_where", &point), B_OK);
-		EXPECT_EQ(point, BPoint(160, 110));
-		EXPECT_EQ(down.message.FindInt32("buttons", &value), B_OK);
-		EXPECT_EQ(value, B_SECONDARY_MOUSE_BUTTON);
-		EXPECT_EQ(down.message.FindInt32("clicks", &value), B_OK);
-		EXPECT_EQ(value, 2);
-		EXPECT_EQ(down.message.FindInt32("modifiers", &value), B_OK);
-		EXPECT_EQ(value, B_SHIFT_KEY);
-		EXPECT_EQ(down.message.FindInt64("when", &when), B_OK);
-		const Event& up = fRight->events[1];
-		EXPECT_EQ(up.kind, "up");
-		EXPECT_EQ(up.where, BPoint(11, 12));
-		EXPECT_EQ(up.message.FindInt32("buttons", &value), B_OK);
-		EXPECT_EQ(value, 0);
-	});
+	ScopedLock lock(fWindow);
+	ASSERT_EQ(fRight->events.size(), 2u);
+	const Event& down = fRight->events[0];
+	EXPECT_EQ(down.kind, "down");
+	EXPECT_EQ(down.where, BPoint(10, 10));
+	BPoint point;
+	int32 value;
+	int64 when;
+	EXPECT_EQ(down.message.FindPoint("where", &point), B_OK);
+	EXPECT_EQ(point, BPoint(60, 10));
+	EXPECT_EQ(down.message.FindPoint("be:view_where", &point), B_OK);
+	EXPECT_EQ(point, BPoint(10, 10));
+	EXPECT_EQ(down.message.FindPoint("screen_where", &point), B_OK);
+	EXPECT_EQ(point, BPoint(160, 110));
+	EXPECT_EQ(down.message.FindInt32("buttons", &value), B_OK);
+	EXPECT_EQ(value, B_SECONDARY_MOUSE_BUTTON);
+	EXPECT_EQ(down.message.FindInt32("clicks", &value), B_OK);
+	EXPECT_EQ(value, 2);
+	EXPECT_EQ(down.message.FindInt32("modifiers", &value), B_OK);
+	EXPECT_EQ(value, B_SHIFT_KEY);
+	EXPECT_EQ(down.message.FindInt64("when", &when), B_OK);
+	const Event& up = fRight->events[1];
+	EXPECT_EQ(up.kind, "up");
+	EXPECT_EQ(up.where, BPoint(11, 12));
+	EXPECT_EQ(up.message.FindInt32("buttons", &value), B_OK);
+	EXPECT_EQ(value, 0);
 }
 
 TEST_F(WindowInputTest, AViewTrackingThePointerGetsMovesAndTheReleaseFromAnywhere)
 {
-	Locked(fWindow, [&] { fRight->trackOnDown = true; });
+	{
+		ScopedLock lock(fWindow);
+		fRight->trackOnDown = true;
+	}
 	qb::testing::MouseDown(fWindow, BPoint(60, 10));
 	qb::testing::MouseMove(fWindow, BPoint(10, 10));
 	qb::testing::MouseMove(fWindow, BPoint(150, 90));
@@ -164,38 +167,41 @@ TEST_F(WindowInputTest, AViewTrackingThePointerGetsMovesAndTheReleaseFromAnywher
 	// Released: the tracking is over.
 	qb::testing::MouseMove(fWindow, BPoint(160, 90));
 	Idle();
-	Locked(fWindow, [&] {
-		std::vector<std::string> kinds;
-		for (const Event& event : fRight->events)
-			kinds.push_back(event.kind + " " + std::to_string(event.transit));
-		EXPECT_EQ(kinds, (std::vector<std::string>{"down 0",
-			"moved " + std::to_string(B_EXITED_VIEW), "moved " + std::to_string(B_OUTSIDE_VIEW),
-			"up 0"}));
-		ASSERT_EQ(fRight->events.size(), 4u);
-		EXPECT_EQ(fRight->events[1].where, BPoint(-40, 10));
-		EXPECT_EQ(fRight->events[3].where, BPoint(100, 90));
-		// The view under the pointer still hears it come and go, not the release.
-		ASSERT_EQ(fLeft->events.size(), 2u);
-		EXPECT_EQ(fLeft->events[0].transit, (uint32)B_ENTERED_VIEW);
-		EXPECT_EQ(fLeft->events[1].transit, (uint32)B_EXITED_VIEW);
-	});
+	ScopedLock lock(fWindow);
+	std::vector<std::string> kinds;
+	for (const Event& event : fRight->events)
+		kinds.push_back(event.kind + " " + std::to_string(event.transit));
+	EXPECT_EQ(kinds, (std::vector<std::string>{"down 0",
+		"moved " + std::to_string(B_EXITED_VIEW), "moved " + std::to_string(B_OUTSIDE_VIEW),
+		"up 0"}));
+	ASSERT_EQ(fRight->events.size(), 4u);
+	EXPECT_EQ(fRight->events[1].where, BPoint(-40, 10));
+	EXPECT_EQ(fRight->events[3].where, BPoint(100, 90));
+	// The view under the pointer still hears it come and go, not the release.
+	ASSERT_EQ(fLeft->events.size(), 2u);
+	EXPECT_EQ(fLeft->events[0].transit, (uint32)B_ENTERED_VIEW);
+	EXPECT_EQ(fLeft->events[1].transit, (uint32)B_EXITED_VIEW);
 }
 
 TEST_F(WindowInputTest, SetEventMaskKeepsPointerEventsComingUntilZeroEndsIt)
 {
-	Locked(fWindow, [&] {
+	{
+		ScopedLock lock(fWindow);
 		EXPECT_EQ(fLeft->SetEventMask(B_POINTER_EVENTS), B_OK);
 		EXPECT_EQ(fLeft->EventMask(), (uint32)B_POINTER_EVENTS);
 		// Outside a click there is nothing to track.
 		EXPECT_NE(fRight->SetMouseEventMask(B_POINTER_EVENTS), B_OK);
-	});
+	}
 	qb::testing::MouseMove(fWindow, BPoint(150, 90));
 	qb::testing::MouseDown(fWindow, BPoint(150, 90));
 	qb::testing::MouseUp(fWindow, BPoint(150, 90));
 	Idle();
 	EXPECT_EQ(Take(fLeft), (std::vector<std::string>{"moved " + std::to_string(B_OUTSIDE_VIEW),
 		"down 0", "up 0"}));
-	Locked(fWindow, [&] { fLeft->SetEventMask(0, 0); });
+	{
+		ScopedLock lock(fWindow);
+		fLeft->SetEventMask(0, 0);
+	}
 	qb::testing::MouseMove(fWindow, BPoint(151, 90));
 	qb::testing::MouseDown(fWindow, BPoint(151, 90));
 	qb::testing::MouseUp(fWindow, BPoint(151, 90));
@@ -211,20 +217,20 @@ TEST_F(WindowInputTest, WithoutPointerHistoryOnlyTheNewestQueuedMoveArrives)
 	};
 	for (const Case& test : {Case{0, 5}, Case{B_NO_POINTER_HISTORY, 1}}) {
 		SCOPED_TRACE(test.options);
-		Locked(fWindow, [&] {
+		{
+			ScopedLock lock(fWindow);
 			fLeft->SetEventMask(B_POINTER_EVENTS, test.options);
 			fLeft->events.clear();
-		});
+		}
 		// The window is held, so the moves pile up in its queue.
 		ASSERT_TRUE(fWindow->Lock());
 		for (int i = 1; i <= 5; i++)
 			qb::testing::MouseMove(fWindow, BPoint(100 + i, 90));
 		fWindow->Unlock();
 		Idle();
-		Locked(fWindow, [&] {
-			ASSERT_EQ(fLeft->events.size(), test.moves);
-			EXPECT_EQ(fLeft->events.back().where, BPoint(105, 90));
-		});
+		ScopedLock lock(fWindow);
+		ASSERT_EQ(fLeft->events.size(), test.moves);
+		EXPECT_EQ(fLeft->events.back().where, BPoint(105, 90));
 	}
 }
 
@@ -232,37 +238,39 @@ TEST_F(WindowInputTest, KeysReachTheFocusWithTheirBytesAsTheyAre)
 {
 	const char* const cases[] = {"a", " ", "\xc3\xa9", "\x1e", "\x0b", "\xff", "\x01\x02\x7f",
 		"\x80\x80", "several keys at once"};
-	Locked(fWindow, [&] { fRight->MakeFocus(true); });
+	{
+		ScopedLock lock(fWindow);
+		fRight->MakeFocus(true);
+	}
 	for (const char* bytes : cases)
 		qb::testing::KeyDown(fWindow, bytes, B_CONTROL_KEY);
 	qb::testing::KeyDown(fWindow, NULL);
 	qb::testing::KeyDown(fWindow, "");
 	Idle();
-	Locked(fWindow, [&] {
-		EXPECT_TRUE(fLeft->keys.empty());
-		ASSERT_EQ(fRight->keys.size(), std::size(cases));
-		for (size_t i = 0; i < std::size(cases); i++) {
-			EXPECT_EQ(fRight->keys[i], cases[i]);
-			EXPECT_EQ(fRight->keyUps[i], cases[i]);
-		}
-		const BMessage& message = fRight->events[3].message;
-		int8 byte;
-		int32 value;
-		const char* bytes;
-		EXPECT_EQ(message.what, (uint32)B_KEY_DOWN);
-		EXPECT_EQ(message.FindString("bytes", &bytes), B_OK);
-		EXPECT_STREQ(bytes, "\x1e");
-		EXPECT_EQ(message.FindInt8("byte", &byte), B_OK);
-		EXPECT_EQ(byte, 0x1e);
-		EXPECT_EQ(message.FindInt32("modifiers", &value), B_OK);
-		EXPECT_EQ(value, B_CONTROL_KEY);
-		EXPECT_EQ(message.FindInt32("raw_char", &value), B_OK);
-		EXPECT_TRUE(message.HasInt32("key"));
-		EXPECT_TRUE(message.HasInt64("when"));
-		const BMessage& several = fRight->events[2].message;
-		EXPECT_EQ(several.FindInt8("byte", 1, &byte), B_OK);
-		EXPECT_EQ((uint8)byte, 0xa9);
-	});
+	ScopedLock lock(fWindow);
+	EXPECT_TRUE(fLeft->keys.empty());
+	ASSERT_EQ(fRight->keys.size(), std::size(cases));
+	for (size_t i = 0; i < std::size(cases); i++) {
+		EXPECT_EQ(fRight->keys[i], cases[i]);
+		EXPECT_EQ(fRight->keyUps[i], cases[i]);
+	}
+	const BMessage& message = fRight->events[3].message;
+	int8 byte;
+	int32 value;
+	const char* bytes;
+	EXPECT_EQ(message.what, (uint32)B_KEY_DOWN);
+	EXPECT_EQ(message.FindString("bytes", &bytes), B_OK);
+	EXPECT_STREQ(bytes, "\x1e");
+	EXPECT_EQ(message.FindInt8("byte", &byte), B_OK);
+	EXPECT_EQ(byte, 0x1e);
+	EXPECT_EQ(message.FindInt32("modifiers", &value), B_OK);
+	EXPECT_EQ(value, B_CONTROL_KEY);
+	EXPECT_EQ(message.FindInt32("raw_char", &value), B_OK);
+	EXPECT_TRUE(message.HasInt32("key"));
+	EXPECT_TRUE(message.HasInt64("when"));
+	const BMessage& several = fRight->events[2].message;
+	EXPECT_EQ(several.FindInt8("byte", 1, &byte), B_OK);
+	EXPECT_EQ((uint8)byte, 0xa9);
 }
 
 TEST_F(WindowInputTest, TabAndShiftTabWalkTheNavigableViewsInTreeOrder)
@@ -275,21 +283,21 @@ TEST_F(WindowInputTest, TabAndShiftTabWalkTheNavigableViewsInTreeOrder)
 	InputView* last = new InputView("last", BRect(100, 50, 109, 59), B_NAVIGABLE);
 	group->AddChild(inGroup);
 	group->AddChild(hidden);
-	Locked(fWindow, [&] {
+	{
+		ScopedLock lock(fWindow);
 		BView* top = fWindow->ChildAt(0);
 		top->AddChild(first);
 		top->AddChild(plain);
 		top->AddChild(group);
 		top->AddChild(last);
 		hidden->Hide();
-	});
+	}
 	std::vector<std::string> focus;
 	auto press = [&](uint32 modifiers) {
 		qb::testing::KeyDown(fWindow, "\t", modifiers);
 		Idle();
-		Locked(fWindow, [&] {
-			focus.push_back(fWindow->CurrentFocus() ? fWindow->CurrentFocus()->Name() : "none");
-		});
+		ScopedLock lock(fWindow);
+		focus.push_back(fWindow->CurrentFocus() ? fWindow->CurrentFocus()->Name() : "none");
 	};
 	press(0);
 	press(0);
@@ -299,30 +307,29 @@ TEST_F(WindowInputTest, TabAndShiftTabWalkTheNavigableViewsInTreeOrder)
 	press(B_SHIFT_KEY);
 	EXPECT_EQ(focus, (std::vector<std::string>{"first", "in group", "last", "first", "last",
 		"in group"}));
-	Locked(fWindow, [&] {
-		// Each view that lost the focus was told.
-		EXPECT_EQ(first->focusCalls, (std::vector<bool>{true, false, true, false}));
-		EXPECT_TRUE(inGroup->IsFocus());
-		EXPECT_FALSE(first->IsFocus());
-	});
+	ScopedLock lock(fWindow);
+	// Each view that lost the focus was told.
+	EXPECT_EQ(first->focusCalls, (std::vector<bool>{true, false, true, false}));
+	EXPECT_TRUE(inGroup->IsFocus());
+	EXPECT_FALSE(first->IsFocus());
 }
 
 TEST_F(WindowInputTest, TheWheelGoesToTheViewUnderThePointerAndScrollsItsBar)
 {
 	BScrollBar* bar = NULL;
-	Locked(fWindow, [&] {
+	{
+		ScopedLock lock(fWindow);
 		bar = new BScrollBar(BRect(110, 0, 124, 49), "bar", fRight, 0, 1000, B_VERTICAL);
 		fWindow->ChildAt(0)->AddChild(bar);
-	});
+	}
 	qb::testing::Wheel(fWindow, BPoint(60, 10), 2);
 	qb::testing::Wheel(fWindow, BPoint(150, 90), 2);
 	Idle();
-	Locked(fWindow, [&] {
-		EXPECT_EQ(fRight->events.size(), 1u);
-		EXPECT_TRUE(fLeft->events.empty());
-		EXPECT_GT(bar->Value(), 0);
-		EXPECT_EQ(fRight->Bounds().top, bar->Value());
-	});
+	ScopedLock lock(fWindow);
+	EXPECT_EQ(fRight->events.size(), 1u);
+	EXPECT_TRUE(fLeft->events.empty());
+	EXPECT_GT(bar->Value(), 0);
+	EXPECT_EQ(fRight->Bounds().top, bar->Value());
 }
 
 TEST_F(WindowInputTest, PointerEventsAtUnusablePositionsReachNoView)
@@ -349,7 +356,8 @@ TEST_F(WindowInputTest, GetMouseReportsThePointerInViewCoordinates)
 {
 	qb::testing::MouseDown(fWindow, BPoint(70, 30), B_PRIMARY_MOUSE_BUTTON);
 	Idle();
-	Locked(fWindow, [&] {
+	{
+		ScopedLock lock(fWindow);
 		BPoint where;
 		uint32 buttons;
 		fRight->GetMouse(&where, &buttons);
@@ -357,16 +365,15 @@ TEST_F(WindowInputTest, GetMouseReportsThePointerInViewCoordinates)
 		EXPECT_EQ(buttons, (uint32)B_PRIMARY_MOUSE_BUTTON);
 		fRight->GetMouse(&where, &buttons, false);
 		EXPECT_EQ(where, BPoint(20, 30));
-	});
+	}
 	qb::testing::MouseUp(fWindow, BPoint(70, 30));
 	Idle();
-	Locked(fWindow, [&] {
-		BPoint where;
-		uint32 buttons = 99;
-		fLeft->GetMouse(&where, &buttons);
-		EXPECT_EQ(where, BPoint(70, 30));
-		EXPECT_EQ(buttons, 0u);
-	});
+	ScopedLock lock(fWindow);
+	BPoint where;
+	uint32 buttons = 99;
+	fLeft->GetMouse(&where, &buttons);
+	EXPECT_EQ(where, BPoint(70, 30));
+	EXPECT_EQ(buttons, 0u);
 }
 
 }  // namespace

@@ -58,17 +58,16 @@ TEST_F(WindowTest, TheFirstShowStartsTheWindowsThreadWhereTheHooksRun)
 	EXPECT_STREQ(window->Title(), "thread");
 	window->Show();
 	ASSERT_TRUE(qb::testing::WaitForIdle(window));
-	Locked(window, [&] {
-		EXPECT_FALSE(window->IsHidden());
-		EXPECT_GE(window->Thread(), 0);
-		EXPECT_NE(window->Thread(), find_thread(NULL));
-		window->SetTitle("renamed");
-		EXPECT_STREQ(window->Title(), "renamed");
-		window->Hide();
-		EXPECT_TRUE(window->IsHidden());
-		window->Show();
-		EXPECT_FALSE(window->IsHidden());
-	});
+	ScopedLock lock(window);
+	EXPECT_FALSE(window->IsHidden());
+	EXPECT_GE(window->Thread(), 0);
+	EXPECT_NE(window->Thread(), find_thread(NULL));
+	window->SetTitle("renamed");
+	EXPECT_STREQ(window->Title(), "renamed");
+	window->Hide();
+	EXPECT_TRUE(window->IsHidden());
+	window->Show();
+	EXPECT_FALSE(window->IsHidden());
 }
 
 TEST_F(WindowTest, ACloseRequestAsksQuitRequestedOnTheWindowsThreadAndClosesOnlyOnYes)
@@ -86,8 +85,7 @@ TEST_F(WindowTest, ACloseRequestAsksQuitRequestedOnTheWindowsThreadAndClosesOnly
 	window->agree = true;
 	qb::testing::RequestClose(window);
 	// Idle waits succeed until the window has closed.
-	for (int i = 0; i < 500 && qb::testing::WaitForIdle(window, 10000); i++)
-		snooze(1000);
+	ASSERT_TRUE(WaitFor([&] { return !qb::testing::WaitForIdle(window, 10000); }));
 	// Gone: waits fail at once and events are dropped.
 	EXPECT_FALSE(qb::testing::WaitForIdle(window));
 	qb::testing::MouseDown(window, BPoint(5, 5));
@@ -108,24 +106,32 @@ TEST_F(WindowTest, ActivationReachesTheWindowAndEveryView)
 	window->Show();
 	ASSERT_TRUE(qb::testing::WaitForIdle(window));
 	// Shown, it became the active window, as with a window manager.
-	Locked(window, [&] { EXPECT_TRUE(window->IsActive()); });
+	{
+		ScopedLock lock(window);
+		EXPECT_TRUE(window->IsActive());
+	}
 
 	qb::testing::SetWindowActive(window, false);
 	qb::testing::SetWindowActive(window, false);
 	qb::testing::SetWindowActive(window, true);
 	ASSERT_TRUE(qb::testing::WaitForIdle(window));
-	Locked(window, [&] {
+	{
+		ScopedLock lock(window);
 		EXPECT_EQ(window->activations, (std::vector<bool>{true, false, true}));
 		EXPECT_EQ(outer->activations, (std::vector<bool>{true, false, true}));
 		EXPECT_EQ(inner->activations, (std::vector<bool>{true, false, true}));
 		EXPECT_TRUE(window->IsActive());
-	});
+	}
 
 	// Showing another window takes the activation away.
 	BWindow* other = ShowWindow();
 	ASSERT_TRUE(qb::testing::WaitForIdle(window));
-	Locked(window, [&] { EXPECT_FALSE(window->IsActive()); });
-	Locked(other, [&] { EXPECT_TRUE(other->IsActive()); });
+	{
+		ScopedLock lock(window);
+		EXPECT_FALSE(window->IsActive());
+	}
+	ScopedLock lock(other);
+	EXPECT_TRUE(other->IsActive());
 }
 
 TEST_F(WindowTest, ViewsThatNeedPulsesGetThemAtTheWindowsRate)
@@ -136,19 +142,22 @@ TEST_F(WindowTest, ViewsThatNeedPulsesGetThemAtTheWindowsRate)
 	top->AddChild(pulsing);
 	top->AddChild(quiet);
 	BWindow* window = ShowWindow(99, 99, top);
-	Locked(window, [&] {
+	{
+		ScopedLock lock(window);
 		EXPECT_EQ(window->PulseRate(), 500000);
 		window->SetPulseRate(5000);
 		EXPECT_EQ(window->PulseRate(), 5000);
-	});
-	for (int i = 0; i < 1000 && pulsing->pulses < 3; i++)
-		snooze(5000);
-	EXPECT_GE(pulsing->pulses, 3);
+	}
+	EXPECT_TRUE(WaitFor([&] { return pulsing->pulses >= 3; }));
 	EXPECT_EQ(quiet->pulses, 0);
-	Locked(window, [&] { window->SetPulseRate(0); });
+	{
+		ScopedLock lock(window);
+		window->SetPulseRate(0);
+	}
 	ASSERT_TRUE(qb::testing::WaitForIdle(window));
 	int stopped = pulsing->pulses;
-	snooze(50000);
+	// Pulses still coming at the old rate would have been sent meanwhile.
+	ASSERT_TRUE(LetTicksPass(5000));
 	ASSERT_TRUE(qb::testing::WaitForIdle(window));
 	EXPECT_EQ(pulsing->pulses, stopped);
 }
@@ -156,13 +165,12 @@ TEST_F(WindowTest, ViewsThatNeedPulsesGetThemAtTheWindowsRate)
 TEST_F(WindowTest, MovingTheWindowMovesItsScreenCoordinates)
 {
 	BWindow* window = ShowWindow();
-	Locked(window, [&] {
-		window->MoveTo(300, 200);
-		EXPECT_EQ(window->Frame(), BRect(300, 200, 499, 299));
-		window->MoveBy(-10, 5);
-		EXPECT_EQ(window->ConvertToScreen(BPoint(1, 1)), BPoint(291, 206));
-		EXPECT_EQ(window->ConvertFromScreen(BRect(291, 206, 300, 210)), BRect(1, 1, 10, 5));
-	});
+	ScopedLock lock(window);
+	window->MoveTo(300, 200);
+	EXPECT_EQ(window->Frame(), BRect(300, 200, 499, 299));
+	window->MoveBy(-10, 5);
+	EXPECT_EQ(window->ConvertToScreen(BPoint(1, 1)), BPoint(291, 206));
+	EXPECT_EQ(window->ConvertFromScreen(BRect(291, 206, 300, 210)), BRect(1, 1, 10, 5));
 }
 
 }  // namespace

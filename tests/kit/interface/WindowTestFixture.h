@@ -1,15 +1,14 @@
-// What the view and window tests share: an application on the headless
-// display, windows that are shown and waited for, and a view that records its
-// hooks and paints through a function.
+// What the view and window tests share besides the suite's support: colours,
+// a window's pixels as packed values, and a view that records its hooks and
+// paints through a function.
 #ifndef QB_TESTS_WINDOW_TEST_FIXTURE_H
 #define QB_TESTS_WINDOW_TEST_FIXTURE_H
 
-#include <Application.h>
 #include <KitTesting.h>
 #include <View.h>
 #include <Window.h>
 
-#include <gtest/gtest.h>
+#include "TestSupport.h"
 
 #include <functional>
 #include <string>
@@ -17,10 +16,7 @@
 
 namespace windowtest {
 
-inline uint32 Pack(rgb_color color)
-{
-	return 0xff000000u | ((uint32)color.red << 16) | ((uint32)color.green << 8) | color.blue;
-}
+using namespace qbtest;
 
 const rgb_color kRed = {255, 0, 0, 255};
 const rgb_color kGreen = {0, 255, 0, 255};
@@ -49,56 +45,17 @@ public:
 	std::vector<BRect> draws;
 };
 
-class HeadlessTest : public ::testing::Test {
-protected:
-	void SetUp() override
-	{
-		qb::testing::UseHeadlessDisplay();
-		fApplication = new BApplication("application/x-vnd.quellbrook-interface-test");
-	}
+inline uint32 PixelOf(BWindow* window, int32 x, int32 y)
+{
+	return Pixel(qb::testing::PixelAt(window, x, y));
+}
 
-	void TearDown() override
-	{
-		// The application quits the windows still open.
-		delete fApplication;
-	}
-
-	// Shown and idle; frame (100, 100) to (100 + width, 100 + height).
-	BWindow* ShowWindow(float width = 199, float height = 99, BView* content = NULL)
-	{
-		BWindow* window = new BWindow(BRect(100, 100, 100 + width, 100 + height), "test window",
-			B_DOCUMENT_WINDOW, 0);
-		if (content != NULL)
-			window->AddChild(content);
-		window->Show();
-		EXPECT_TRUE(qb::testing::WaitForIdle(window));
-		return window;
-	}
-
-	static uint32 PixelOf(BWindow* window, int32 x, int32 y)
-	{
-		return Pack(qb::testing::PixelAt(window, x, y));
-	}
-
-	// Closes the window from the test's thread; it is gone afterwards.
-	static void QuitWindow(BWindow* window)
-	{
-		ASSERT_TRUE(window->Lock());
-		window->Quit();
-	}
-
-	// Runs fn with the window locked, as its own thread would.
-	template <typename Fn>
-	static void Locked(BWindow* window, Fn fn)
-	{
-		ASSERT_TRUE(window->Lock());
-		fn();
-		window->Unlock();
-	}
-
-private:
-	BApplication* fApplication = NULL;
-};
+// Closes the window from the test's thread; it is gone afterwards.
+inline void QuitWindow(BWindow* window)
+{
+	ASSERT_TRUE(window->Lock());
+	window->Quit();
+}
 
 }  // namespace windowtest
 

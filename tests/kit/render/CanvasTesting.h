@@ -4,7 +4,7 @@
 
 #include "render/Render.h"
 
-#include <gtest/gtest.h>
+#include "TestSupport.h"
 
 #include <initializer_list>
 #include <string>
@@ -15,14 +15,14 @@ namespace canvas_testing {
 using qb::render::IntRect;
 using qb::render::Paint;
 using qb::render::Surface;
+using qbtest::Pixel;
 
 // A pixman region that cleans up after itself, built from inclusive rectangles.
 class Clip {
 public:
 	Clip() { pixman_region32_init(&fRegion); }
 	Clip(std::initializer_list<IntRect> rects)
-		:
-		Clip()
+		: Clip()
 	{
 		for (const IntRect& r : rects) {
 			pixman_region32_union_rect(&fRegion, &fRegion, r.left, r.top, r.Width(),
@@ -64,11 +64,6 @@ inline Paint MakePaint(rgb_color high, rgb_color low = kWhite, drawing_mode mode
 	return Paint{high, low, mode, stipple, originX, originY};
 }
 
-inline uint32 Pixel(rgb_color color)
-{
-	return 0xff000000u | uint32(color.red) << 16 | uint32(color.green) << 8 | color.blue;
-}
-
 inline void Flood(Surface& surface, uint32 pixel)
 {
 	std::fill(surface.Pixels(), surface.Pixels() + surface.Width() * surface.Height(), pixel);
@@ -80,20 +75,18 @@ inline std::vector<uint32> PixelsOf(const Surface& surface)
 		surface.Pixels() + surface.Width() * surface.Height());
 }
 
-// Compares two surfaces of one size and names the first pixel that differs.
+inline qb::testing::Snapshot SnapshotOf(const Surface& surface)
+{
+	return qb::testing::Snapshot{surface.Width(), surface.Height(), PixelsOf(surface)};
+}
+
+// Compares two surfaces and names the first pixel that differs.
 inline ::testing::AssertionResult SamePixels(const Surface& expected, const Surface& actual)
 {
-	if (expected.Width() != actual.Width() || expected.Height() != actual.Height())
-		return ::testing::AssertionFailure() << "surface sizes differ";
-	for (int32 y = 0; y < expected.Height(); y++) {
-		for (int32 x = 0; x < expected.Width(); x++) {
-			if (expected.PixelAt(x, y) != actual.PixelAt(x, y)) {
-				return ::testing::AssertionFailure()
-					<< "first difference at (" << x << ", " << y << "): expected " << std::hex
-					<< expected.PixelAt(x, y) << ", got " << actual.PixelAt(x, y);
-			}
-		}
-	}
+	const std::string difference = qbtest::FirstDifference(SnapshotOf(actual),
+		SnapshotOf(expected));
+	if (!difference.empty())
+		return ::testing::AssertionFailure() << difference;
 	return ::testing::AssertionSuccess();
 }
 

@@ -53,10 +53,10 @@ TEST(SurfaceTest, DegenerateAndHugeSizesStayUsable)
 	EXPECT_EQ(0, surface.Width());
 }
 
-TEST(SurfaceTest, ColoursPackAsArgb)
+TEST(SurfaceTest, ColoursPackAsOpaqueArgb)
 {
 	rgb_color color = {0x12, 0x34, 0x56, 0x78};
-	EXPECT_EQ(0x78123456u, qb::render::PackColor(color));
+	EXPECT_EQ(0xff123456u, Pixel(color));
 	EXPECT_EQ(color, qb::render::UnpackColor(0x78123456u));
 }
 
