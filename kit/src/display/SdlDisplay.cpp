@@ -9,8 +9,9 @@
 #include <OS.h>
 
 #include "app/MainThreadPump.h"
+#include "display/DamageList.h"
+#include "display/InputMessages.h"
 #include "interface/WindowLink.h"
-#include "interface/WindowState.h"
 
 #include <SDL.h>
 
@@ -94,7 +95,9 @@ private:
 
 class SdlDisplay : public Backend, public MainThreadPump {
 public:
-	SdlDisplay() : fInitialized(false), fPumpActive(false), fWakePending(false), fWakeEvent(0) {}
+	SdlDisplay() : fStarted(false), fPumpActive(false), fWakePending(false), fWakeEvent(0) {}
+
+	bool Start() override;
 
 	NativeWindow* CreateWindow(const std::shared_ptr<WindowLink>& link, const char* title,
 		BRect frame, bool resizable) override;
@@ -106,7 +109,6 @@ public:
 	bool PumpActive() const { return fPumpActive; }
 
 private:
-	void Initialize();
 	void ServiceWindows();
 	void HandleEvent(const SDL_Event& event);
 	SdlWindow* WindowFor(uint32 windowID);
@@ -116,7 +118,7 @@ private:
 
 	std::mutex fLock;
 	std::vector<SdlWindow*> fWindows;
-	bool fInitialized;
+	bool fStarted;
 	std::atomic<bool> fPumpActive;
 	std::atomic<bool> fWakePending;
 	std::atomic<uint32> fWakeEvent;
@@ -213,6 +215,15 @@ char ControlByte(SDL_Keycode key)
 	if (key >= SDLK_F1 && key <= SDLK_F12)
 		return B_FUNCTION_KEY;
 	return 0;
+}
+
+// The side of the native window for a side of the kit's window, within what
+// the kit draws.
+int ShownSide(float side)
+{
+	if (!(side < render::kMaxSurfaceSide - 1))
+		return render::kMaxSurfaceSide;
+	return side < 0 ? 1 : (int)side + 1;
 }
 
 // #pragma mark - SdlWindow
@@ -350,7 +361,7 @@ void SdlWindow::Service()
 	if (fWindow == NULL) {
 		uint32 flags = SDL_WINDOW_HIDDEN | (fResizable ? SDL_WINDOW_RESIZABLE : 0);
 		fWindow = SDL_CreateWindow(fTitle.c_str(), (int)fFrame.left, (int)fFrame.top,
-			(int)fFrame.Width() + 1, (int)fFrame.Height() + 1, flags);
+			ShownSide(fFrame.Width()), ShownSide(fFrame.Height()), flags);
 		if (fWindow == NULL) {
 			fprintf(stderr, "cannot open a window: %s\n", SDL_GetError());
 			fFailed = true;
@@ -366,7 +377,7 @@ void SdlWindow::Service()
 	}
 	if (fFrameChanged) {
 		SDL_SetWindowPosition(fWindow, (int)fFrame.left, (int)fFrame.top);
-		SDL_SetWindowSize(fWindow, (int)fFrame.Width() + 1, (int)fFrame.Height() + 1);
+		SDL_SetWindowSize(fWindow, ShownSide(fFrame.Width()), ShownSide(fFrame.Height()));
 		fFrameChanged = false;
 	}
 	if (fVisibilityChanged) {
@@ -390,6 +401,15 @@ void SdlWindow::Service()
 // copied and put on the screen, with no GPU context or renderer threads.
 void SdlWindow::Upload()
 {
+	// SDL's window surface has the window's size; past what the kit draws it
+	// would only waste memory, or overflow.
+	int shownWidth;
+	int shownHeight;
+	SDL_GetWindowSize(fWindow, &shownWidth, &shownHeight);
+	if (shownWidth > render::kMaxSurfaceSide || shownHeight > render::kMaxSurfaceSide) {
+		SDL_SetWindowSize(fWindow, std::min(shownWidth, (int)render::kMaxSurfaceSide),
+			std::min(shownHeight, (int)render::kMaxSurfaceSide));
+	}
 	SDL_Surface* shown = SDL_GetWindowSurface(fWindow);
 	if (shown == NULL || fFrontWidth <= 0 || fFrontHeight <= 0) {
 		// Nothing can be shown; Sync must not wait for it.
@@ -464,9 +484,11 @@ void SdlDisplay::Wake()
 	}
 }
 
-void SdlDisplay::Initialize()
+bool SdlDisplay::Start()
 {
-	fInitialized = true;
+	std::lock_guard<std::mutex> guard(fLock);
+	if (fStarted)
+		return true;
 	SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
 	// A click that activates a window is a click too.
 	SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
@@ -479,18 +501,16 @@ void SdlDisplay::Initialize()
 	// an offscreen one, and the program would run on with no window. The
 	// SDL_VIDEODRIVER variable still wins.
 	SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
-	if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-		fprintf(stderr, "no display available: set DISPLAY, or QB_DISPLAY=headless for a headless run\n");
-		exit(1);
-	}
+	if (SDL_Init(SDL_INIT_VIDEO) != 0)
+		return false;
+	fStarted = true;
 	fWakeEvent = SDL_RegisterEvents(1);
 	SDL_StartTextInput();
+	return true;
 }
 
 void SdlDisplay::PumpEvents(bigtime_t timeout)
 {
-	if (!fInitialized)
-		Initialize();
 	fPumpActive = true;
 	ServiceWindows();
 
