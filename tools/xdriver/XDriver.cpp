@@ -169,6 +169,31 @@ bool XDriver::Key(Window window, const char* keysymName)
 	return true;
 }
 
+void XDriver::Resize(Window window, int width, int height)
+{
+	XResizeWindow(fDisplay, window, (unsigned int)width, (unsigned int)height);
+	XSync(fDisplay, False);
+}
+
+Window XDriver::Cover(int x, int y, int width, int height)
+{
+	XSetWindowAttributes attributes;
+	attributes.override_redirect = True;
+	attributes.background_pixel = BlackPixel(fDisplay, DefaultScreen(fDisplay));
+	Window cover = XCreateWindow(fDisplay, DefaultRootWindow(fDisplay), x, y,
+		(unsigned int)width, (unsigned int)height, 0, CopyFromParent, InputOutput, CopyFromParent,
+		CWOverrideRedirect | CWBackPixel, &attributes);
+	XMapRaised(fDisplay, cover);
+	XSync(fDisplay, False);
+	return cover;
+}
+
+void XDriver::Uncover(Window cover)
+{
+	XDestroyWindow(fDisplay, cover);
+	XSync(fDisplay, False);
+}
+
 bool XDriver::Capture(Window window, XImageData* image)
 {
 	XWindowAttributes attributes;
