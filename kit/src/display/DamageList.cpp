@@ -20,7 +20,7 @@ void DamageList::Add(render::IntRect rect)
 			return;
 		// Overlapping or touching rectangles merge when their union wastes nothing.
 		if (Area(merged) <= Area(fRects[i]) + Area(rect) - Area(Intersect(fRects[i], rect))) {
-			fRects[i] = merged;
+			Grow(i, merged);
 			return;
 		}
 	}
@@ -37,7 +37,22 @@ void DamageList::Add(render::IntRect rect)
 			best = i;
 		}
 	}
-	fRects[best] = Union(fRects[best], rect);
+	Grow(best, Union(fRects[best], rect));
+}
+
+// A grown rectangle takes in the others it now covers, so no pixel is shown twice for them.
+void DamageList::Grow(int32 index, render::IntRect grown)
+{
+	fRects[index] = grown;
+	for (int32 i = 0; i < fCount;) {
+		if (i != index && Area(Union(grown, fRects[i])) == Area(grown)) {
+			fRects[i] = fRects[--fCount];
+			if (index == fCount)
+				index = i;
+			continue;
+		}
+		i++;
+	}
 }
 
 void DamageList::AddRegion(const pixman_region32_t& region)

@@ -25,6 +25,8 @@ public:
 	const render::IntRect* Rects() const { return fRects; }
 
 private:
+	void Grow(int32 index, render::IntRect grown);
+
 	render::IntRect fRects[kCapacity];
 	int32 fCount;
 };

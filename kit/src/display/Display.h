@@ -86,6 +86,9 @@ public:
 Backend* BackendForNewWindow(std::string* error);
 void ForceHeadless();
 
+// The bytes of pixels sent to display servers so far, for the benchmarks.
+uint64 PresentedBytes();
+
 Backend* HeadlessBackend();
 Backend* SdlBackend();
 Backend* X11Backend();

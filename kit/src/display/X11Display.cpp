@@ -50,6 +50,8 @@ const long kEventMask = ExposureMask | StructureNotifyMask | FocusChangeMask | K
 const Time kMultiClickTime = 500;
 const int kMultiClickDistance = 4;
 
+std::atomic<uint64> sPresentedBytes(0);
+
 // Set while the shared memory probe waits for the server's answer.
 std::atomic<bool> sProbing(false);
 std::atomic<bool> sProbeFailed(false);
@@ -464,6 +466,7 @@ void X11Window::Present(const render::Surface& surface, const render::IntRect* r
 				rect.top, (unsigned int)rect.Width(), (unsigned int)rect.Height());
 		}
 		fUnsynced = true;
+		sPresentedBytes += (uint64)rect.Width() * rect.Height() * sizeof(uint32);
 	}
 	XFlush(fConnection);
 }
@@ -873,6 +876,11 @@ void X11Display::HandleKey(Peer& peer, XKeyEvent& event, bool down)
 }
 
 }  // namespace
+
+uint64 PresentedBytes()
+{
+	return sPresentedBytes;
+}
 
 Backend* X11Backend()
 {

@@ -269,6 +269,9 @@ void WindowState::DrawPendingUpdates()
 
 void WindowState::NoteDrawn(render::IntRect rect, const pixman_region32_t& clip)
 {
+	// Drawing in an update pass stays inside the update, which is shown whole.
+	if (inUpdatePass)
+		return;
 	const pixman_box32_t* box = pixman_region32_extents(const_cast<pixman_region32_t*>(&clip));
 	damage.Add(render::Intersect(rect, render::RectOfBox(*box)));
 }
