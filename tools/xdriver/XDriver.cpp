@@ -153,6 +153,17 @@ void XDriver::Wheel(Window window, int x, int y, int notches)
 
 bool XDriver::Key(Window window, const char* keysymName)
 {
+	if (!HoldKey(window, keysymName))
+		return false;
+	usleep(10 * 1000);
+	XTestFakeKeyEvent(fDisplay, XKeysymToKeycode(fDisplay, XStringToKeysym(keysymName)), False,
+		CurrentTime);
+	Flush();
+	return true;
+}
+
+bool XDriver::HoldKey(Window window, const char* keysymName)
+{
 	KeySym keysym = XStringToKeysym(keysymName);
 	if (keysym == NoSymbol)
 		return false;
@@ -162,9 +173,6 @@ bool XDriver::Key(Window window, const char* keysymName)
 	// Without a window manager nobody gives the window the keyboard focus.
 	XSetInputFocus(fDisplay, window, RevertToPointerRoot, CurrentTime);
 	XTestFakeKeyEvent(fDisplay, code, True, CurrentTime);
-	Flush();
-	usleep(10 * 1000);
-	XTestFakeKeyEvent(fDisplay, code, False, CurrentTime);
 	Flush();
 	return true;
 }

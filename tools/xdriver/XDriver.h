@@ -46,6 +46,8 @@ public:
 	void Wheel(Window window, int x, int y, int notches);
 	// Presses and releases the key of a keysym name ("Down", "Page_Up", "a").
 	bool Key(Window window, const char* keysymName);
+	// Presses the key and keeps it down: the server repeats it.
+	bool HoldKey(Window window, const char* keysymName);
 
 	bool Capture(Window window, XImageData* image);
 	bool SaveScreenshot(Window window, const char* path);

@@ -219,5 +219,12 @@ bool XvfbServer::Start(std::string* error)
 	return true;
 }
 
+void XvfbServer::Kill()
+{
+	if (fServer.Pid() > 0)
+		kill(fServer.Pid(), SIGKILL);
+	fServer.WaitForExit(kStopGraceMs);
+}
+
 }  // namespace e2e
 }  // namespace qb

@@ -70,6 +70,8 @@ public:
 	bool Start(std::string* error);
 	// ":N"
 	const std::string& DisplayName() const { return fDisplayName; }
+	// Ends the server as a crash would, with its clients still connected.
+	void Kill();
 
 private:
 	ChildProcess fServer;
