@@ -217,15 +217,6 @@ char ControlByte(SDL_Keycode key)
 	return 0;
 }
 
-// The side of the native window for a side of the kit's window, within what
-// the kit draws.
-int ShownSide(float side)
-{
-	if (!(side < render::kMaxSurfaceSide - 1))
-		return render::kMaxSurfaceSide;
-	return side < 0 ? 1 : (int)side + 1;
-}
-
 // #pragma mark - SdlWindow
 
 SdlWindow::SdlWindow(SdlDisplay* display, const std::shared_ptr<WindowLink>& link,
@@ -361,7 +352,7 @@ void SdlWindow::Service()
 	if (fWindow == NULL) {
 		uint32 flags = SDL_WINDOW_HIDDEN | (fResizable ? SDL_WINDOW_RESIZABLE : 0);
 		fWindow = SDL_CreateWindow(fTitle.c_str(), (int)fFrame.left, (int)fFrame.top,
-			ShownSide(fFrame.Width()), ShownSide(fFrame.Height()), flags);
+			(int)fFrame.Width() + 1, (int)fFrame.Height() + 1, flags);
 		if (fWindow == NULL) {
 			fprintf(stderr, "cannot open a window: %s\n", SDL_GetError());
 			fFailed = true;
@@ -377,7 +368,7 @@ void SdlWindow::Service()
 	}
 	if (fFrameChanged) {
 		SDL_SetWindowPosition(fWindow, (int)fFrame.left, (int)fFrame.top);
-		SDL_SetWindowSize(fWindow, ShownSide(fFrame.Width()), ShownSide(fFrame.Height()));
+		SDL_SetWindowSize(fWindow, (int)fFrame.Width() + 1, (int)fFrame.Height() + 1);
 		fFrameChanged = false;
 	}
 	if (fVisibilityChanged) {

@@ -262,7 +262,7 @@ struct Peer {
 
 class X11Display : public Backend, public MainThreadPump {
 public:
-	X11Display() : fStarted(false), fConnection(NULL), fWakeFd(-1), fShm(false) {}
+	X11Display() : fTried(false), fConnection(NULL), fWakeFd(-1), fShm(false) {}
 
 	bool Start() override;
 	NativeWindow* CreateWindow(const std::shared_ptr<WindowLink>& link, const char* title,
@@ -291,7 +291,7 @@ private:
 
 	std::mutex fLock;  // the peers
 	std::unordered_map<Window, Peer> fPeers;
-	bool fStarted;
+	bool fTried;
 	Display* fConnection;
 	int fWakeFd;
 	bool fShm;
@@ -540,10 +540,9 @@ void X11Window::Close()
 bool X11Display::Start()
 {
 	std::lock_guard<std::mutex> guard(fLock);
-	if (fStarted)
-		return true;
-	if (fConnection != NULL)
-		return false;
+	if (fTried)
+		return fConnection != NULL;
+	fTried = true;
 	// Windows present from their own threads while the main thread reads events.
 	XInitThreads();
 	XSetIOErrorHandler(ConnectionLost);
@@ -551,13 +550,13 @@ bool X11Display::Start()
 	fConnection = XOpenDisplay(NULL);
 	if (fConnection == NULL)
 		return false;
-	if (!FormatFits()) {
-		// Another backend converts; the connection stays, unused.
+	fWakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+	if (!FormatFits() || fWakeFd < 0) {
+		// Another backend may convert the pixels.
+		XCloseDisplay(fConnection);
+		fConnection = NULL;
 		return false;
 	}
-	fWakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-	if (fWakeFd < 0)
-		return false;
 	fShm = ProbeSharedMemory();
 	// Held keys repeat as presses alone, so a repeat is a press of a key down.
 	XkbSetDetectableAutoRepeat(fConnection, True, NULL);
@@ -565,7 +564,6 @@ bool X11Display::Start()
 	fDeleteWindow = XInternAtom(fConnection, "WM_DELETE_WINDOW", False);
 	fNetName = XInternAtom(fConnection, "_NET_WM_NAME", False);
 	fUtf8 = XInternAtom(fConnection, "UTF8_STRING", False);
-	fStarted = true;
 	return true;
 }
 
@@ -853,8 +851,8 @@ void X11Display::HandleButton(Peer& peer, const XButtonEvent& event, bool down)
 void X11Display::HandleKey(Peer& peer, XKeyEvent& event, bool down)
 {
 	KeySym key = NoSymbol;
-	char ignored[8];
-	XLookupString(&event, ignored, sizeof(ignored), &key, NULL);
+	char typed[8];
+	int typedLength = XLookupString(&event, typed, sizeof(typed), &key, NULL);
 	bool repeat = false;
 	if (event.keycode < fKeysDown.size()) {
 		repeat = down && fKeysDown[event.keycode];
@@ -862,6 +860,9 @@ void X11Display::HandleKey(Peer& peer, XKeyEvent& event, bool down)
 	}
 	char bytes[8] = {ControlByte(key), '\0'};
 	if (bytes[0] == 0) {
+		// The keypad's digits have keysyms of their own; their text is plain.
+		if (typedLength == 1 && typed[0] >= 0x20 && typed[0] < 0x7f)
+			key = (KeySym)typed[0];
 		if (!TypedText(key, bytes))
 			return;
 		// Control with a letter types the letter's control character.
