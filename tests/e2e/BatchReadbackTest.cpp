@@ -18,14 +18,6 @@ namespace {
 const char* kTitle = "Quellbrook batch readback";
 const int kWaitMs = 20000;
 
-int CountOf(const std::string& text, const std::string& word)
-{
-	int count = 0;
-	for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
-		count++;
-	return count;
-}
-
 // Empty when the two images are equal; otherwise where they first differ.
 std::string Difference(const qb::XImageData& shown, const qb::XImageData& repainted)
 {
@@ -55,10 +47,7 @@ protected:
 			GTEST_SKIP() << "Xvfb is not installed";
 		std::string error;
 		ASSERT_TRUE(fServer.Start(&error)) << error;
-		qb::e2e::ChildProcess::Environment environment;
-		environment.set.push_back({"DISPLAY", fServer.DisplayName()});
-		environment.unset = {"QB_DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
-		ASSERT_TRUE(fProgram.Start(QB_BATCH_WINDOW, {}, environment, true));
+		ASSERT_TRUE(fProgram.Start(QB_BATCH_WINDOW, {}, fServer.ClientEnvironment(), true));
 		fDriver.reset(new qb::XDriver(fServer.DisplayName().c_str()));
 		ASSERT_TRUE(fDriver->IsOpen());
 		fWindow = fDriver->WaitForWindow(kTitle, kWaitMs);
@@ -80,7 +69,7 @@ protected:
 		ASSERT_TRUE(fDriver->Key(fWindow, key)) << key;
 		const int answers = ++fSteps;
 		ASSERT_TRUE(qb::e2e::WaitUntil(
-			[&] { return CountOf(fProgram.Output(), "done ") >= answers; }, kWaitMs))
+			[&] { return qb::e2e::CountOf(fProgram.Output(), "done ") >= answers; }, kWaitMs))
 			<< "no answer to " << key;
 	}
 

@@ -14,14 +14,6 @@ namespace {
 const char* kTitle = "Quellbrook batch readback";
 const int kWaitMs = 20000;
 
-int CountOf(const std::string& text, const std::string& word)
-{
-	int count = 0;
-	for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
-		count++;
-	return count;
-}
-
 TEST(DisplayLostTest, AProgramDrawingWhenTheServerDiesSaysSoOnceAndExitsWithOne)
 {
 	if (qb::e2e::FindInPath("Xvfb").empty())
@@ -30,12 +22,9 @@ TEST(DisplayLostTest, AProgramDrawingWhenTheServerDiesSaysSoOnceAndExitsWithOne)
 	std::string error;
 	ASSERT_TRUE(server.Start(&error)) << error;
 	qb::e2e::ChildProcess program;
-	qb::e2e::ChildProcess::Environment environment;
-	environment.set.push_back({"DISPLAY", server.DisplayName()});
-	environment.unset = {"QB_DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
 	// Its standard error joins the output read here.
 	ASSERT_TRUE(program.Start("/bin/sh", {"-c", "exec \"$0\" 2>&1", QB_BATCH_WINDOW},
-		environment, true));
+		server.ClientEnvironment(), true));
 	{
 		qb::XDriver driver(server.DisplayName().c_str());
 		ASSERT_TRUE(driver.IsOpen());
@@ -44,11 +33,11 @@ TEST(DisplayLostTest, AProgramDrawingWhenTheServerDiesSaysSoOnceAndExitsWithOne)
 		// Held down, the key repeats: batch after batch while the server dies.
 		ASSERT_TRUE(driver.HoldKey(window, "5"));
 		ASSERT_TRUE(qb::e2e::WaitUntil(
-			[&] { return CountOf(program.Output(), "done 5") >= 5; }, kWaitMs));
+			[&] { return qb::e2e::CountOf(program.Output(), "done 5") >= 5; }, kWaitMs));
 	}
 	server.Kill();
 	EXPECT_EQ(program.WaitForExit(kWaitMs), 1);
-	EXPECT_EQ(CountOf(program.Output(), "display connection lost"), 1) << program.Output();
+	EXPECT_EQ(qb::e2e::CountOf(program.Output(), "display connection lost"), 1) << program.Output();
 }
 
 }  // namespace
