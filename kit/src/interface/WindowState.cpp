@@ -299,9 +299,13 @@ void WindowState::Sync()
 
 void WindowState::PresentBeforeCopy()
 {
-	// A display that copies on its side must hold the source pixels first.
-	if (native != NULL)
-		Flush();
+	// A display that copies on its side must hold the source pixels first,
+	// also those an update pass under way has drawn.
+	if (native == NULL)
+		return;
+	if (inUpdatePass)
+		damage.AddRegion(update);
+	Flush();
 }
 
 void WindowState::ShowCopy(const pixman_region32_t& landed, int32 dx, int32 dy)
