@@ -418,6 +418,9 @@ void SdlWindow::Upload()
 
 	const int32 width = std::min(fFrontWidth, fShownWidth);
 	const int32 height = std::min(fFrontHeight, fShownHeight);
+	// The buffer's 0xAARRGGBB is the surface's pixel as it is, alpha aside.
+	const bool sameLayout = shown->format->format == SDL_PIXELFORMAT_RGB888
+		|| shown->format->format == SDL_PIXELFORMAT_ARGB8888;
 	fShownRects.clear();
 	for (int32 i = 0; i < fPending.Count(); i++) {
 		render::IntRect rect = fPending.Rects()[i];
@@ -427,9 +430,17 @@ void SdlWindow::Upload()
 			continue;
 		uint8* target = static_cast<uint8*>(shown->pixels) + (size_t)rect.top * shown->pitch
 			+ (size_t)rect.left * shown->format->BytesPerPixel;
-		SDL_ConvertPixels(rect.Width(), rect.Height(), SDL_PIXELFORMAT_ARGB8888,
-			&fFront[(size_t)rect.top * fFrontWidth + rect.left], fFrontWidth * (int)sizeof(uint32),
-			shown->format->format, target, shown->pitch);
+		const uint32* source = &fFront[(size_t)rect.top * fFrontWidth + rect.left];
+		if (sameLayout) {
+			// SDL would convert pixel by pixel what only needs copying.
+			for (int32 y = 0; y < rect.Height(); y++) {
+				memcpy(target + (size_t)y * shown->pitch, source + (size_t)y * fFrontWidth,
+					(size_t)rect.Width() * sizeof(uint32));
+			}
+		} else {
+			SDL_ConvertPixels(rect.Width(), rect.Height(), SDL_PIXELFORMAT_ARGB8888, source,
+				fFrontWidth * (int)sizeof(uint32), shown->format->format, target, shown->pitch);
+		}
 		fShownRects.push_back(SDL_Rect{rect.left, rect.top, rect.Width(), rect.Height()});
 	}
 	fPending.Clear();
