@@ -207,6 +207,7 @@ bool TypedText(KeySym key, char* text)
 
 class X11Display;
 
+// Used on the thread that shows the window, its own thread, or one holding its lock.
 class X11Window : public NativeWindow {
 public:
 	X11Window(X11Display* display, Window window);
@@ -243,11 +244,10 @@ private:
 	// The request number of the last copy: an exposure that the server made
 	// before it may have lost pixels that the copy then moved elsewhere.
 	unsigned long fLastCopy;
-	int32 fWidth;   // the window's last known size on this thread
-	int32 fHeight;
 };
 
-// What the main thread knows of a window to turn its events into messages.
+// What the main thread knows of a window to turn its events into messages;
+// in the display's map, under its lock.
 struct Peer {
 	std::shared_ptr<WindowLink> link;
 	int32 width;
@@ -315,9 +315,7 @@ X11Window::X11Window(X11Display* display, Window window)
 	fImage(NULL),
 	fPutsInFlight(false),
 	fUnsynced(false),
-	fLastCopy(0),
-	fWidth(0),
-	fHeight(0)
+	fLastCopy(0)
 {
 	memset(&fShm, 0, sizeof(fShm));
 	fShm.shmid = -1;
