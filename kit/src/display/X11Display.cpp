@@ -307,15 +307,14 @@ private:
 // #pragma mark - X11Window
 
 X11Window::X11Window(X11Display* display, Window window)
-	:
-	fDisplay(display),
-	fConnection(display->Connection()),
-	fWindow(window),
-	fCopyClipped(false),
-	fImage(NULL),
-	fPutsInFlight(false),
-	fUnsynced(false),
-	fLastCopy(0)
+	: fDisplay(display),
+	  fConnection(display->Connection()),
+	  fWindow(window),
+	  fCopyClipped(false),
+	  fImage(NULL),
+	  fPutsInFlight(false),
+	  fUnsynced(false),
+	  fLastCopy(0)
 {
 	memset(&fShm, 0, sizeof(fShm));
 	fShm.shmid = -1;

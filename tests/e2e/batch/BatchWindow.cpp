@@ -23,9 +23,8 @@ const int32 kCapacity = 35;
 class BatchWindow : public BWindow {
 public:
 	BatchWindow()
-		:
-		BWindow(BRect(40, 40, 439, 339), "Quellbrook batch readback", B_TITLED_WINDOW,
-			B_QUIT_ON_WINDOW_CLOSE)
+		: BWindow(BRect(40, 40, 439, 339), "Quellbrook batch readback", B_TITLED_WINDOW,
+			  B_QUIT_ON_WINDOW_CLOSE)
 	{
 		BRect frame = Bounds();
 		frame.right -= B_V_SCROLL_BAR_WIDTH + 2;
