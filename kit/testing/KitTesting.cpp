@@ -5,6 +5,7 @@
 #include <Window.h>
 
 #include "display/Display.h"
+#include "display/InputMessages.h"
 #include "interface/WindowLink.h"
 #include "interface/WindowState.h"
 
@@ -73,19 +74,19 @@ bool WaitForIdle(BWindow* window, bigtime_t timeout)
 
 void MouseDown(BWindow* window, BPoint where, uint32 buttons, int32 clicks, uint32 modifiers)
 {
-	BMessage message = MakeMouseMessage(B_MOUSE_DOWN, where, buttons, clicks, modifiers);
+	BMessage message = display::MakeMouseMessage(B_MOUSE_DOWN, where, buttons, clicks, modifiers);
 	Post(window, &message);
 }
 
 void MouseMove(BWindow* window, BPoint where)
 {
-	BMessage message = MakeMouseMessage(B_MOUSE_MOVED, where, HeldButtons(window), 0, 0);
+	BMessage message = display::MakeMouseMessage(B_MOUSE_MOVED, where, HeldButtons(window), 0, 0);
 	Post(window, &message);
 }
 
 void MouseUp(BWindow* window, BPoint where)
 {
-	BMessage message = MakeMouseMessage(B_MOUSE_UP, where, 0, 0, 0);
+	BMessage message = display::MakeMouseMessage(B_MOUSE_UP, where, 0, 0, 0);
 	Post(window, &message);
 }
 
@@ -103,8 +104,8 @@ void KeyDown(BWindow* window, const char* bytes, uint32 modifiers)
 {
 	if (bytes == NULL || bytes[0] == '\0')
 		return;
-	BMessage down = MakeKeyMessage(B_KEY_DOWN, bytes, 0, modifiers);
-	BMessage up = MakeKeyMessage(B_KEY_UP, bytes, 0, modifiers);
+	BMessage down = display::MakeKeyMessage(B_KEY_DOWN, bytes, 0, modifiers);
+	BMessage up = display::MakeKeyMessage(B_KEY_UP, bytes, 0, modifiers);
 	Post(window, &down);
 	Post(window, &up);
 }

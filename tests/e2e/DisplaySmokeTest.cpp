@@ -1,5 +1,6 @@
-// The SDL2 display on a real X server: a program on the kit opens a window
-// under Xvfb, draws known colours, takes a click, a key and a close request.
+// The displays on a real X server, the X11 one and SDL2's: a program on the
+// kit opens a window under Xvfb, draws known colours, takes a click, a key and
+// a close request.
 // The window is found by its title and read back with XGetImage.
 // gtest before Xlib, whose macros (None, Bool) clash with gtest's names.
 #include <gtest/gtest.h>
@@ -14,7 +15,8 @@ namespace {
 const char* kTitle = "Quellbrook display smoke test";
 const int kWaitMs = 15000;
 
-class DisplaySmokeTest : public ::testing::Test {
+// The QB_DISPLAY setting that picks the display; empty for the default.
+class DisplaySmokeTest : public ::testing::TestWithParam<const char*> {
 protected:
 	void SetUp() override
 	{
@@ -29,6 +31,8 @@ protected:
 		qb::e2e::ChildProcess::Environment environment;
 		environment.set.push_back({"DISPLAY", fServer.DisplayName()});
 		environment.unset = {"QB_DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+		if (GetParam()[0] != '\0')
+			environment.set.push_back({"QB_DISPLAY", GetParam()});
 		ASSERT_TRUE(fProgram.Start(QB_SMOKE_WINDOW, {}, environment, false));
 	}
 
@@ -46,7 +50,7 @@ protected:
 	qb::e2e::ChildProcess fProgram;
 };
 
-TEST_F(DisplaySmokeTest, WindowShowsItsPixelsTakesInputAndCloses)
+TEST_P(DisplaySmokeTest, WindowShowsItsPixelsTakesInputAndCloses)
 {
 	StartProgram();
 	qb::XDriver driver(fServer.DisplayName().c_str());
@@ -75,5 +79,10 @@ TEST_F(DisplaySmokeTest, WindowShowsItsPixelsTakesInputAndCloses)
 	driver.RequestClose(window);
 	EXPECT_EQ(fProgram.WaitForExit(kWaitMs), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Displays, DisplaySmokeTest, ::testing::Values("", "sdl"),
+	[](const ::testing::TestParamInfo<const char*>& info) {
+		return std::string(info.param[0] != '\0' ? info.param : "x11");
+	});
 
 }  // namespace

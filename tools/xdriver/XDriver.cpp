@@ -153,6 +153,17 @@ void XDriver::Wheel(Window window, int x, int y, int notches)
 
 bool XDriver::Key(Window window, const char* keysymName)
 {
+	if (!HoldKey(window, keysymName))
+		return false;
+	usleep(10 * 1000);
+	XTestFakeKeyEvent(fDisplay, XKeysymToKeycode(fDisplay, XStringToKeysym(keysymName)), False,
+		CurrentTime);
+	Flush();
+	return true;
+}
+
+bool XDriver::HoldKey(Window window, const char* keysymName)
+{
 	KeySym keysym = XStringToKeysym(keysymName);
 	if (keysym == NoSymbol)
 		return false;
@@ -163,10 +174,32 @@ bool XDriver::Key(Window window, const char* keysymName)
 	XSetInputFocus(fDisplay, window, RevertToPointerRoot, CurrentTime);
 	XTestFakeKeyEvent(fDisplay, code, True, CurrentTime);
 	Flush();
-	usleep(10 * 1000);
-	XTestFakeKeyEvent(fDisplay, code, False, CurrentTime);
-	Flush();
 	return true;
+}
+
+void XDriver::Resize(Window window, int width, int height)
+{
+	XResizeWindow(fDisplay, window, (unsigned int)width, (unsigned int)height);
+	XSync(fDisplay, False);
+}
+
+Window XDriver::Cover(int x, int y, int width, int height)
+{
+	XSetWindowAttributes attributes;
+	attributes.override_redirect = True;
+	attributes.background_pixel = BlackPixel(fDisplay, DefaultScreen(fDisplay));
+	Window cover = XCreateWindow(fDisplay, DefaultRootWindow(fDisplay), x, y,
+		(unsigned int)width, (unsigned int)height, 0, CopyFromParent, InputOutput, CopyFromParent,
+		CWOverrideRedirect | CWBackPixel, &attributes);
+	XMapRaised(fDisplay, cover);
+	XSync(fDisplay, False);
+	return cover;
+}
+
+void XDriver::Uncover(Window cover)
+{
+	XDestroyWindow(fDisplay, cover);
+	XSync(fDisplay, False);
 }
 
 bool XDriver::Capture(Window window, XImageData* image)

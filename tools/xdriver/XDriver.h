@@ -46,9 +46,17 @@ public:
 	void Wheel(Window window, int x, int y, int notches);
 	// Presses and releases the key of a keysym name ("Down", "Page_Up", "a").
 	bool Key(Window window, const char* keysymName);
+	// Presses the key and keeps it down: the server repeats it.
+	bool HoldKey(Window window, const char* keysymName);
 
 	bool Capture(Window window, XImageData* image);
 	bool SaveScreenshot(Window window, const char* path);
+
+	// Resizes the window as a window manager would.
+	void Resize(Window window, int width, int height);
+	// A plain window of another client over the screen area given, and its end.
+	Window Cover(int x, int y, int width, int height);
+	void Uncover(Window cover);
 
 	// What a window manager's close button sends: WM_DELETE_WINDOW.
 	void RequestClose(Window window);

@@ -9,8 +9,9 @@
 #include <OS.h>
 
 #include "app/MainThreadPump.h"
+#include "display/DamageList.h"
+#include "display/InputMessages.h"
 #include "interface/WindowLink.h"
-#include "interface/WindowState.h"
 
 #include <SDL.h>
 
@@ -94,7 +95,9 @@ private:
 
 class SdlDisplay : public Backend, public MainThreadPump {
 public:
-	SdlDisplay() : fInitialized(false), fPumpActive(false), fWakePending(false), fWakeEvent(0) {}
+	SdlDisplay() : fStarted(false), fPumpActive(false), fWakePending(false), fWakeEvent(0) {}
+
+	bool Start() override;
 
 	NativeWindow* CreateWindow(const std::shared_ptr<WindowLink>& link, const char* title,
 		BRect frame, bool resizable) override;
@@ -106,7 +109,6 @@ public:
 	bool PumpActive() const { return fPumpActive; }
 
 private:
-	void Initialize();
 	void ServiceWindows();
 	void HandleEvent(const SDL_Event& event);
 	SdlWindow* WindowFor(uint32 windowID);
@@ -116,7 +118,7 @@ private:
 
 	std::mutex fLock;
 	std::vector<SdlWindow*> fWindows;
-	bool fInitialized;
+	bool fStarted;
 	std::atomic<bool> fPumpActive;
 	std::atomic<bool> fWakePending;
 	std::atomic<uint32> fWakeEvent;
@@ -389,6 +391,15 @@ void SdlWindow::Service()
 // copied and put on the screen, with no GPU context or renderer threads.
 void SdlWindow::Upload()
 {
+	// SDL's window surface has the window's size; past what the kit draws it
+	// would only waste memory, or overflow.
+	int shownWidth;
+	int shownHeight;
+	SDL_GetWindowSize(fWindow, &shownWidth, &shownHeight);
+	if (shownWidth > render::kMaxSurfaceSide || shownHeight > render::kMaxSurfaceSide) {
+		SDL_SetWindowSize(fWindow, std::min(shownWidth, (int)render::kMaxSurfaceSide),
+			std::min(shownHeight, (int)render::kMaxSurfaceSide));
+	}
 	SDL_Surface* shown = SDL_GetWindowSurface(fWindow);
 	if (shown == NULL || fFrontWidth <= 0 || fFrontHeight <= 0) {
 		// Nothing can be shown; Sync must not wait for it.
@@ -406,6 +417,9 @@ void SdlWindow::Upload()
 
 	const int32 width = std::min(fFrontWidth, fShownWidth);
 	const int32 height = std::min(fFrontHeight, fShownHeight);
+	// The buffer's 0xAARRGGBB is the surface's pixel as it is, alpha aside.
+	const bool sameLayout = shown->format->format == SDL_PIXELFORMAT_RGB888
+		|| shown->format->format == SDL_PIXELFORMAT_ARGB8888;
 	fShownRects.clear();
 	for (int32 i = 0; i < fPending.Count(); i++) {
 		render::IntRect rect = fPending.Rects()[i];
@@ -415,9 +429,17 @@ void SdlWindow::Upload()
 			continue;
 		uint8* target = static_cast<uint8*>(shown->pixels) + (size_t)rect.top * shown->pitch
 			+ (size_t)rect.left * shown->format->BytesPerPixel;
-		SDL_ConvertPixels(rect.Width(), rect.Height(), SDL_PIXELFORMAT_ARGB8888,
-			&fFront[(size_t)rect.top * fFrontWidth + rect.left], fFrontWidth * (int)sizeof(uint32),
-			shown->format->format, target, shown->pitch);
+		const uint32* source = &fFront[(size_t)rect.top * fFrontWidth + rect.left];
+		if (sameLayout) {
+			// SDL would convert pixel by pixel what only needs copying.
+			for (int32 y = 0; y < rect.Height(); y++) {
+				memcpy(target + (size_t)y * shown->pitch, source + (size_t)y * fFrontWidth,
+					(size_t)rect.Width() * sizeof(uint32));
+			}
+		} else {
+			SDL_ConvertPixels(rect.Width(), rect.Height(), SDL_PIXELFORMAT_ARGB8888, source,
+				fFrontWidth * (int)sizeof(uint32), shown->format->format, target, shown->pitch);
+		}
 		fShownRects.push_back(SDL_Rect{rect.left, rect.top, rect.Width(), rect.Height()});
 	}
 	fPending.Clear();
@@ -463,9 +485,11 @@ void SdlDisplay::Wake()
 	}
 }
 
-void SdlDisplay::Initialize()
+bool SdlDisplay::Start()
 {
-	fInitialized = true;
+	std::lock_guard<std::mutex> guard(fLock);
+	if (fStarted)
+		return true;
 	SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
 	// A click that activates a window is a click too.
 	SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
@@ -478,18 +502,16 @@ void SdlDisplay::Initialize()
 	// an offscreen one, and the program would run on with no window. The
 	// SDL_VIDEODRIVER variable still wins.
 	SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
-	if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-		fprintf(stderr, "no display available: set DISPLAY, or QB_DISPLAY=headless for a headless run\n");
-		exit(1);
-	}
+	if (SDL_Init(SDL_INIT_VIDEO) != 0)
+		return false;
+	fStarted = true;
 	fWakeEvent = SDL_RegisterEvents(1);
 	SDL_StartTextInput();
+	return true;
 }
 
 void SdlDisplay::PumpEvents(bigtime_t timeout)
 {
-	if (!fInitialized)
-		Initialize();
 	fPumpActive = true;
 	ServiceWindows();
 

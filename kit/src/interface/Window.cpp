@@ -13,6 +13,10 @@
 #include "interface/WindowState.h"
 
 #include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <string>
 
 using qb::WindowState;
 
@@ -103,6 +107,20 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* target)
 			}
 			fState->Flush();
 			fState->link->IdleProbeServed(serial);
+			break;
+		}
+
+		case qb::display::kExposureMessage:
+		{
+			qb::render::IntRect area;
+			int64 order;
+			if (message->FindInt32("left", &area.left) == B_OK
+				&& message->FindInt32("top", &area.top) == B_OK
+				&& message->FindInt32("right", &area.right) == B_OK
+				&& message->FindInt32("bottom", &area.bottom) == B_OK
+				&& message->FindInt64("order", &order) == B_OK) {
+				fState->Expose(area, order);
+			}
 			break;
 		}
 
@@ -206,8 +224,14 @@ void BWindow::Show()
 	uint32 fixed = B_NOT_H_RESIZABLE | B_NOT_V_RESIZABLE;
 	bool resizable = fState->type != B_BORDERED_WINDOW
 		&& (fState->flags & B_NOT_RESIZABLE) == 0 && (fState->flags & fixed) != fixed;
-	fState->native = qb::display::BackendForNewWindow()->CreateWindow(fState->link,
-		fState->title.c_str(), fState->frame, resizable);
+	std::string error;
+	qb::display::Backend* backend = qb::display::BackendForNewWindow(&error);
+	if (backend == NULL) {
+		fprintf(stderr, "%s\n", error.c_str());
+		exit(1);
+	}
+	fState->native = backend->CreateWindow(fState->link, fState->title.c_str(),
+		fState->ShownFrame(), resizable);
 	fState->InvalidateRect(fState->surface.Bounds());
 	fState->native->SetVisible(true);
 	fState->UpdatePulse();
@@ -306,7 +330,7 @@ void BWindow::MoveTo(float x, float y)
 		return;
 	fState->frame.OffsetTo(x, y);
 	if (fState->native != NULL)
-		fState->native->SetFrame(fState->frame);
+		fState->native->SetFrame(fState->ShownFrame());
 	FrameMoved(fState->frame.LeftTop());
 }
 
@@ -321,7 +345,7 @@ void BWindow::ResizeTo(float width, float height)
 		return;
 	fState->ApplyResize(width, height);
 	if (fState->native != NULL)
-		fState->native->SetFrame(fState->frame);
+		fState->native->SetFrame(fState->ShownFrame());
 }
 
 void BWindow::ResizeBy(float dx, float dy)

@@ -18,34 +18,12 @@ namespace qb {
 
 namespace {
 
-render::IntRect Intersect(render::IntRect a, render::IntRect b)
-{
-	return render::IntRect{max_c(a.left, b.left), max_c(a.top, b.top), min_c(a.right, b.right),
-		min_c(a.bottom, b.bottom)};
-}
-
-render::IntRect Union(render::IntRect a, render::IntRect b)
-{
-	return render::IntRect{min_c(a.left, b.left), min_c(a.top, b.top), max_c(a.right, b.right),
-		max_c(a.bottom, b.bottom)};
-}
-
-int64 Area(render::IntRect rect)
-{
-	return rect.IsValid() ? (int64)rect.Width() * rect.Height() : 0;
-}
-
-render::IntRect RectOfBox(const pixman_box32_t& box)
-{
-	return render::IntRect{box.x1, box.y1, box.x2 - 1, box.y2 - 1};
-}
-
 int32 SurfaceSide(float size)
 {
 	if (!(size >= 0))
 		return 1;
-	if (size >= kMaxSurfaceSide - 1)
-		return kMaxSurfaceSide;
+	if (size >= render::kMaxSurfaceSide - 1)
+		return render::kMaxSurfaceSide;
 	return (int32)floorf(size) + 1;
 }
 
@@ -57,47 +35,6 @@ void NextStamp(uint32* stamp)
 }
 
 }  // namespace
-
-// #pragma mark - DamageList
-
-void DamageList::Add(render::IntRect rect)
-{
-	if (!rect.IsValid())
-		return;
-	for (int32 i = 0; i < fCount; i++) {
-		render::IntRect merged = Union(fRects[i], rect);
-		if (Area(merged) == Area(fRects[i]))
-			return;
-		// Overlapping or touching rectangles merge when their union wastes nothing.
-		if (Area(merged) <= Area(fRects[i]) + Area(rect) - Area(Intersect(fRects[i], rect))) {
-			fRects[i] = merged;
-			return;
-		}
-	}
-	if (fCount < kCapacity) {
-		fRects[fCount++] = rect;
-		return;
-	}
-	int32 best = 0;
-	int64 bestGrowth = INT64_MAX;
-	for (int32 i = 0; i < fCount; i++) {
-		int64 growth = Area(Union(fRects[i], rect)) - Area(fRects[i]);
-		if (growth < bestGrowth) {
-			bestGrowth = growth;
-			best = i;
-		}
-	}
-	fRects[best] = Union(fRects[best], rect);
-}
-
-void DamageList::AddRegion(const pixman_region32_t& region)
-{
-	int32 count;
-	const pixman_box32_t* boxes
-		= pixman_region32_rectangles(const_cast<pixman_region32_t*>(&region), &count);
-	for (int32 i = 0; i < count; i++)
-		Add(RectOfBox(boxes[i]));
-}
 
 // #pragma mark - ViewClipping
 
@@ -135,6 +72,7 @@ WindowState::WindowState(BWindow* window, BRect frame, const char* title, window
 	  surface(SurfaceSide(frame.Width()), SurfaceSide(frame.Height())),
 	  updatePending(false),
 	  inUpdatePass(false),
+	  syncAfterPass(false),
 	  geometryStamp(1),
 	  clipStamp(1),
 	  focus(NULL),
@@ -188,7 +126,7 @@ void WindowState::EnsureVisible(BView* view)
 
 	render::IntRect pixels;
 	if (view->fHideLevel == 0 && bounds.IsValid() && PixelRect(frame, &pixels))
-		clipping.area = Intersect(pixels, bounds);
+		clipping.area = render::Intersect(pixels, bounds);
 	else
 		clipping.area = render::IntRect{0, 0, -1, -1};
 
@@ -208,7 +146,7 @@ void WindowState::EnsureVisible(BView* view)
 			render::IntRect childPixels;
 			if (!PixelRect(childFrame, &childPixels))
 				continue;
-			childPixels = Intersect(childPixels, area);
+			childPixels = render::Intersect(childPixels, area);
 			if (!childPixels.IsValid())
 				continue;
 			pixman_region32_t& cut = scratch[0];
@@ -255,7 +193,7 @@ void WindowState::InvalidateRegion(const pixman_region32_t& region)
 
 void WindowState::InvalidateRect(render::IntRect rect)
 {
-	rect = Intersect(rect, surface.Bounds());
+	rect = render::Intersect(rect, surface.Bounds());
 	if (!rect.IsValid())
 		return;
 	pixman_region32_union_rect(&dirty, &dirty, rect.left, rect.top, rect.Width(), rect.Height());
@@ -320,12 +258,20 @@ void WindowState::DrawPendingUpdates()
 	damage.AddRegion(update);
 	pixman_region32_clear(&update);
 	Flush();
+	if (syncAfterPass) {
+		syncAfterPass = false;
+		if (native != NULL)
+			native->WaitPresented();
+	}
 }
 
 void WindowState::NoteDrawn(render::IntRect rect, const pixman_region32_t& clip)
 {
+	// Drawing in an update pass stays inside the update, which is shown whole.
+	if (inUpdatePass)
+		return;
 	const pixman_box32_t* box = pixman_region32_extents(const_cast<pixman_region32_t*>(&clip));
-	damage.Add(Intersect(rect, RectOfBox(*box)));
+	damage.Add(render::Intersect(rect, render::RectOfBox(*box)));
 }
 
 void WindowState::Flush()
@@ -339,9 +285,37 @@ void WindowState::Flush()
 
 void WindowState::Sync()
 {
+	// The pass presents and waits once at its end, for every Sync inside it.
+	if (inUpdatePass) {
+		syncAfterPass = true;
+		return;
+	}
 	Flush();
 	if (native != NULL)
 		native->WaitPresented();
+}
+
+void WindowState::PresentBeforeCopy()
+{
+	// A display that copies on its side must hold the source pixels first,
+	// also those an update pass under way has drawn.
+	if (native == NULL)
+		return;
+	if (inUpdatePass)
+		damage.AddRegion(update);
+	Flush();
+}
+
+void WindowState::ShowCopy(const pixman_region32_t& landed, int32 dx, int32 dy)
+{
+	if (native == NULL || !native->CopyRegion(landed, dx, dy))
+		damage.AddRegion(landed);
+}
+
+void WindowState::Expose(render::IntRect area, int64 order)
+{
+	if (native != NULL)
+		InvalidateRect(native->ExposedArea(order, area));
 }
 
 // #pragma mark - copies
@@ -394,9 +368,11 @@ void WindowState::CopyPixels(const ViewClipping& view, render::IntRect from, int
 	pixman_region32_translate(&copied, dx, dy);
 	pixman_region32_intersect(&copied, &copied, &rest);
 
-	if (dx != 0 || dy != 0)
+	if (dx != 0 || dy != 0) {
+		PresentBeforeCopy();
 		CopyRegionRects(surface, copied, dx, dy);
-	damage.AddRegion(copied);
+		ShowCopy(copied, dx, dy);
+	}
 
 	// Pending updates inside the source travel with its pixels.
 	pixman_region32_intersect(&source, &source, &dirty);
@@ -413,7 +389,7 @@ void WindowState::ScrollArea(render::IntRect area, int32 dx, int32 dy)
 {
 	if (!area.IsValid() || (dx == 0 && dy == 0))
 		return;
-	render::IntRect kept = Intersect(area,
+	render::IntRect kept = render::Intersect(area,
 		render::IntRect{area.left - dx, area.top - dy, area.right - dx, area.bottom - dy});
 	pixman_region32_t& moved = scratch[0];
 	pixman_region32_t& exposed = scratch[1];
@@ -432,14 +408,14 @@ void WindowState::ScrollArea(render::IntRect area, int32 dx, int32 dy)
 	pixman_box32_t areaBox = {area.left, area.top, area.right + 1, area.bottom + 1};
 	pixman_region32_reset(&exposed, &areaBox);
 	if (kept.IsValid()) {
+		PresentBeforeCopy();
 		render::CopyRect(surface, kept, dx, dy);
-		render::IntRect landed = {kept.left + dx, kept.top + dy, kept.right + dx,
-			kept.bottom + dy};
-		damage.Add(landed);
-		pixman_region32_t& landedRegion = scratch[2];
-		pixman_box32_t landedBox = {landed.left, landed.top, landed.right + 1, landed.bottom + 1};
-		pixman_region32_reset(&landedRegion, &landedBox);
-		pixman_region32_subtract(&exposed, &exposed, &landedRegion);
+		pixman_region32_t& landed = scratch[2];
+		pixman_box32_t landedBox = {kept.left + dx, kept.top + dy, kept.right + 1 + dx,
+			kept.bottom + 1 + dy};
+		pixman_region32_reset(&landed, &landedBox);
+		ShowCopy(landed, dx, dy);
+		pixman_region32_subtract(&exposed, &exposed, &landed);
 	}
 	InvalidateRegion(exposed);
 }
@@ -465,6 +441,14 @@ void WindowState::ApplyResize(float width, float height)
 	GeometryChanged();
 	InvalidateRect(surface.Bounds());
 	window->FrameResized(width, height);
+}
+
+BRect WindowState::ShownFrame() const
+{
+	BRect shown = frame;
+	shown.right = shown.left + fminf(frame.Width(), render::kMaxSurfaceSide - 1);
+	shown.bottom = shown.top + fminf(frame.Height(), render::kMaxSurfaceSide - 1);
+	return shown;
 }
 
 void WindowState::SetActive(bool isActive)

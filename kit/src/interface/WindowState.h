@@ -9,6 +9,7 @@
 #include <View.h>
 #include <Window.h>
 
+#include "display/DamageList.h"
 #include "render/Render.h"
 
 #include <pixman.h>
@@ -34,30 +35,8 @@ enum {
 	kIdleProbeMessage = 'qIDL'
 };
 
-// Largest side of a window's pixel buffer; larger windows draw into this much.
-const int32 kMaxSurfaceSide = 4096;
 // Sizes beyond this are clamped: far larger than any surface, still exact in a float.
 const float kMaxViewSize = 16777216.0f;
-
-// Changed rectangles waiting to be shown, without allocating: once the list is
-// full, a new rectangle is merged into the one it grows least.
-class DamageList {
-public:
-	enum { kCapacity = 32 };
-
-	DamageList() : fCount(0) {}
-
-	void Add(render::IntRect rect);
-	void AddRegion(const pixman_region32_t& region);
-	void Clear() { fCount = 0; }
-	bool IsEmpty() const { return fCount == 0; }
-	int32 Count() const { return fCount; }
-	const render::IntRect* Rects() const { return fRects; }
-
-private:
-	render::IntRect fRects[kCapacity];
-	int32 fCount;
-};
 
 // A view's clipping in window pixels, recomputed when the window's geometry
 // or the view's constraint changed.
@@ -99,6 +78,9 @@ struct WindowState {
 	// updates inside the source move with the pixels.
 	void CopyPixels(const ViewClipping& view, render::IntRect from, int32 dx, int32 dy,
 		const pixman_region32_t& clip);
+	// The pixel moves a display is told of, before and after the surface's.
+	void PresentBeforeCopy();
+	void ShowCopy(const pixman_region32_t& landed, int32 dx, int32 dy);
 	// A view's content moved by (dx, dy) inside area: the pixels still in
 	// sight move with one copy, the rest of area is invalidated.
 	void ScrollArea(render::IntRect area, int32 dx, int32 dy);
@@ -106,8 +88,13 @@ struct WindowState {
 	// Records pixels drawn by view inside rect (clipped to clip) for the display.
 	void NoteDrawn(render::IntRect rect, const pixman_region32_t& clip);
 	// Hands the changed rectangles to the display; Sync also waits for them.
+	// Inside an update pass, Sync waits at the pass's end.
 	void Flush();
 	void Sync();
+	// An exposure the display posted: the area, or more, is repainted.
+	void Expose(render::IntRect area, int64 order);
+	// The size of the native window: the frame, within what the surface can hold.
+	BRect ShownFrame() const;
 
 	void ApplyResize(float width, float height);
 	void SetActive(bool active);
@@ -137,7 +124,8 @@ struct WindowState {
 	pixman_region32_t scratch[3];
 	bool updatePending;
 	bool inUpdatePass;
-	DamageList damage;
+	bool syncAfterPass;  // a Sync came during the update pass
+	display::DamageList damage;
 
 	uint32 geometryStamp;
 	uint32 clipStamp;
@@ -156,11 +144,6 @@ struct WindowState {
 
 	display::NativeWindow* native;
 };
-
-BMessage MakeMouseMessage(uint32 what, BPoint where, uint32 buttons, int32 clicks,
-	uint32 modifiers);
-// A key event with "bytes", each "byte", "key", "raw_char", "modifiers" and "when".
-BMessage MakeKeyMessage(uint32 what, const char* bytes, int32 key, uint32 modifiers);
 
 }  // namespace qb
 

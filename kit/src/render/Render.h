@@ -25,6 +25,32 @@ struct IntRect {
 	int32 Height() const { return bottom - top + 1; }
 };
 
+inline IntRect Intersect(IntRect a, IntRect b)
+{
+	return IntRect{max_c(a.left, b.left), max_c(a.top, b.top), min_c(a.right, b.right),
+		min_c(a.bottom, b.bottom)};
+}
+
+inline IntRect Union(IntRect a, IntRect b)
+{
+	return IntRect{min_c(a.left, b.left), min_c(a.top, b.top), max_c(a.right, b.right),
+		max_c(a.bottom, b.bottom)};
+}
+
+inline int64 Area(IntRect rect)
+{
+	return rect.IsValid() ? (int64)rect.Width() * rect.Height() : 0;
+}
+
+inline IntRect RectOfBox(const pixman_box32_t& box)
+{
+	return IntRect{box.x1, box.y1, box.x2 - 1, box.y2 - 1};
+}
+
+// The largest side of a window's pixel buffer, and so of what a window shows:
+// a window may be made larger, and then shows this much of itself.
+const int32 kMaxSurfaceSide = 4096;
+
 // Pixels are 0xAARRGGBB with alpha 0xff, rows Stride() pixels apart.
 class Surface {
 public:

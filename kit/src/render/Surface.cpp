@@ -10,19 +10,13 @@ namespace render {
 
 namespace {
 
-// A window may ask for any size; the buffer stays within what a display can
-// show, so a huge request cannot exhaust memory.
-const int32 kMaximumSide = 16384;
-const int64 kMaximumPixels = int64(1) << 24;
-
 const uint32 kWhite = 0xffffffffu;
 
 void ClampSize(int32* width, int32* height)
 {
-	*width = std::min(std::max(*width, int32(0)), kMaximumSide);
-	*height = std::min(std::max(*height, int32(0)), kMaximumSide);
-	if (*width > 0 && int64(*width) * *height > kMaximumPixels)
-		*height = int32(kMaximumPixels / *width);
+	// A huge request cannot exhaust memory.
+	*width = std::min(std::max(*width, int32(0)), kMaxSurfaceSide);
+	*height = std::min(std::max(*height, int32(0)), kMaxSurfaceSide);
 }
 
 }  // namespace

@@ -85,6 +85,14 @@ bool WaitUntil(const std::function<bool()>& condition, int timeoutMs)
 	return true;
 }
 
+int CountOf(const std::string& text, const std::string& word)
+{
+	int count = 0;
+	for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
+		count++;
+	return count;
+}
+
 ChildProcess::~ChildProcess()
 {
 	Stop();
@@ -217,6 +225,21 @@ bool XvfbServer::Start(std::string* error)
 	}
 	fDisplayName = ":" + number;
 	return true;
+}
+
+ChildProcess::Environment XvfbServer::ClientEnvironment() const
+{
+	ChildProcess::Environment environment;
+	environment.set.push_back({"DISPLAY", fDisplayName});
+	environment.unset = {"QB_DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+	return environment;
+}
+
+void XvfbServer::Kill()
+{
+	if (fServer.Pid() > 0)
+		kill(fServer.Pid(), SIGKILL);
+	fServer.WaitForExit(kStopGraceMs);
 }
 
 }  // namespace e2e

@@ -23,6 +23,9 @@ std::string FindInPath(const char* program);
 // final answer of condition.
 bool WaitUntil(const std::function<bool()>& condition, int timeoutMs);
 
+// How often word occurs in text.
+int CountOf(const std::string& text, const std::string& word);
+
 class ChildProcess {
 public:
 	ChildProcess() {}
@@ -66,12 +69,17 @@ private:
 // Xvfb on a free display, with one 24-bit screen.
 class XvfbServer {
 public:
+	// What a program started on this server needs: its DISPLAY, and none of
+	// the settings that would send it to another display.
+	ChildProcess::Environment ClientEnvironment() const;
 	// False, with a reason, when the server did not come up.
 	bool Start(std::string* error);
 	// ":N"
 	const std::string& DisplayName() const { return fDisplayName; }
 	// For a test that freezes the server (SIGSTOP) and thaws it.
 	pid_t Pid() const { return fServer.Pid(); }
+	// Ends the server as a crash would, with its clients still connected.
+	void Kill();
 
 private:
 	ChildProcess fServer;
