@@ -28,9 +28,7 @@ protected:
 
 	void StartProgram()
 	{
-		qb::e2e::ChildProcess::Environment environment;
-		environment.set.push_back({"DISPLAY", fServer.DisplayName()});
-		environment.unset = {"QB_DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+		qb::e2e::ChildProcess::Environment environment = fServer.ClientEnvironment();
 		if (GetParam()[0] != '\0')
 			environment.set.push_back({"QB_DISPLAY", GetParam()});
 		ASSERT_TRUE(fProgram.Start(QB_SMOKE_WINDOW, {}, environment, false));

@@ -4,27 +4,15 @@
 // its list shows is compared, pixel for pixel, with a headless list of the
 // same entries in the state the input should have led to, painted from
 // scratch.
-// gtest before Xlib, whose macros (None, Bool) clash with gtest's names.
-#include <gtest/gtest.h>
+#include "DemoProgramTest.h"
 
-#include "DemoDump.h"
-#include "DemoReference.h"
-#include "E2eProcess.h"
-#include "XDriver.h"
-
-#include <chrono>
-#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
 
 using namespace qb::e2e;
 
-const char* kTitle = "The Quellbrook Sample App";
-// Generous: the machines are shared and the suite also runs under sanitizers.
-const int kWaitMs = 20000;
 // Long enough for a message already on its way to have arrived.
 const int kGraceMs = 1000;
 const int kCapacity = 35;
@@ -34,12 +22,6 @@ const int kTimerBatch = 5;
 const int kRightArrowsToText = 39;
 const int kLargeStepX = 10;
 const uint32_t kSelectedGrey = 0xc0c0c0;
-const uint32_t kTopViewColor = 0xff8080;
-
-void Pause(int ms)
-{
-	std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
 
 // The first pixel row of the band of grey the selected row paints, or -1.
 int GreyBandTop(const Image& image)
@@ -61,44 +43,20 @@ int GreyBandTop(const Image& image)
 	return ::testing::AssertionFailure() << a.Difference(b);
 }
 
-class DemoTest : public ::testing::Test {
+class DemoTest : public DemoProgramTest {
 protected:
 	void SetUp() override
 	{
-		if (FindInPath("Xvfb").empty())
-			GTEST_SKIP() << "Xvfb is not installed";
-		std::string error;
-		ASSERT_TRUE(fServer.Start(&error)) << error;
-
-		CreateApplication();
-		fHaveApplication = true;
-		fReference.reset(new DemoReference);
-		fLayout = fReference->Layout();
-		fRowHeight = fReference->RowHeight();
+		DemoProgramTest::SetUp();
+		if (IsSkipped() || HasFatalFailure())
+			return;
 		ASSERT_GT(fLayout.list.Width(), 0);
 		ASSERT_GT(fLayout.list.Height(), fRowHeight);
-
-		ChildProcess::Environment environment;
-		environment.set.push_back({"DISPLAY", fServer.DisplayName()});
-		environment.unset = {"QB_DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
-		ASSERT_TRUE(fProgram.Start(QB_DEMO_PROGRAM, {}, environment, true));
-
-		fDriver.reset(new qb::XDriver(fServer.DisplayName().c_str()));
-		ASSERT_TRUE(fDriver->IsOpen());
-		fWindow = fDriver->WaitForWindow(kTitle, kWaitMs);
-		ASSERT_NE(fWindow, 0u) << "no window titled \"" << kTitle << "\"";
+		Launch();
+		if (HasFatalFailure())
+			return;
 		// The first drawing is on the screen once the button is.
 		ASSERT_TRUE(WaitUntil([&] { return ButtonIsShown(); }, kWaitMs));
-	}
-
-	void TearDown() override
-	{
-		// The X connection goes before its server does.
-		fDriver.reset();
-		fProgram.Stop();
-		fReference.reset();
-		if (fHaveApplication)
-			DeleteApplication();
 	}
 
 	// The window's pixels in a box of window coordinates.
@@ -154,16 +112,6 @@ protected:
 			&& around.At(midX, bottom - 1) != kTopViewColor;
 	}
 
-	std::vector<DumpedMessage> Dump() { return ParseDump(fProgram.Output()); }
-
-	::testing::AssertionResult DumpReaches(const std::string& code, int count)
-	{
-		if (WaitUntil([&] { return CountOf(Dump(), code) >= count; }, kWaitMs))
-			return ::testing::AssertionSuccess();
-		return ::testing::AssertionFailure() << "the dump holds " << CountOf(Dump(), code)
-			<< " '" << code << "', not " << count << ":\n" << fProgram.Output();
-	}
-
 	std::vector<std::string> DumpedCodes()
 	{
 		std::vector<std::string> codes;
@@ -215,15 +163,6 @@ protected:
 	{
 		return (offset + 1) * fRowHeight - fLayout.list.Height();
 	}
-
-	XvfbServer fServer;
-	ChildProcess fProgram;
-	std::unique_ptr<qb::XDriver> fDriver;
-	std::unique_ptr<DemoReference> fReference;
-	bool fHaveApplication = false;
-	Window fWindow = 0;
-	DemoLayout fLayout;
-	int fRowHeight = 0;
 };
 
 TEST_F(DemoTest, TheWindowHasTheLayoutsSizeAndAnEmptyList)
@@ -458,7 +397,7 @@ TEST_P(ClosingTest, ClosingTheWindowEndsTheProgramWithStatusZero)
 		return;
 	fDriver->RequestClose(fWindow);
 	EXPECT_EQ(fProgram.WaitForExit(kWaitMs), 0) << fProgram.Output();
-	EXPECT_TRUE(WaitUntil([&] { return !fDriver->WindowExists(kTitle); }, kWaitMs));
+	EXPECT_TRUE(WaitUntil([&] { return !fDriver->WindowExists(kDemoTitle); }, kWaitMs));
 }
 
 INSTANTIATE_TEST_SUITE_P(Demo, ClosingTest,

@@ -1,88 +1,36 @@
 // The demonstration under faults a user's machine produces: standard output
 // closed, a flood of keys, an X server frozen for a while, no fonts at all.
 // Each runs the built program on its own Xvfb, as DemoTest does.
-// gtest before Xlib, whose macros (None, Bool) clash with gtest's names.
-#include <gtest/gtest.h>
-
-#include "DemoDump.h"
-#include "DemoReference.h"
-#include "E2eProcess.h"
-#include "XDriver.h"
+#include "DemoProgramTest.h"
 
 #include <X11/extensions/XTest.h>
 
-#include <signal.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <fstream>
 #include <iterator>
-#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
 
 using namespace qb::e2e;
 
-const char* kTitle = "The Quellbrook Sample App";
-// Generous: the machines are shared and the suite also runs under sanitizers.
-const int kWaitMs = 20000;
 // What a program that keeps up needs at most to serve what it was sent; the
 // faults these tests catch took 10 s and more.
 const int kPromptMs = 5000;
-const uint32_t kTopViewColor = 0xff8080;
 const uint32_t kStripeGreen = 0x00ff00;
 
-void Pause(int ms)
-{
-	std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
-
-class FaultTest : public ::testing::Test {
+class FaultTest : public DemoProgramTest {
 protected:
-	void SetUp() override
-	{
-		if (FindInPath("Xvfb").empty())
-			GTEST_SKIP() << "Xvfb is not installed";
-		std::string error;
-		ASSERT_TRUE(fServer.Start(&error)) << error;
-		CreateApplication();
-		fHaveApplication = true;
-		DemoReference reference;
-		fLayout = reference.Layout();
-		fRowHeight = reference.RowHeight();
-	}
-
-	void TearDown() override
-	{
-		// Whatever a test did to the server, it runs again before it is stopped.
-		if (fServer.Pid() > 0)
-			kill(fServer.Pid(), SIGCONT);
-		fDriver.reset();
-		fProgram.Stop();
-		if (fHaveApplication)
-			DeleteApplication();
-	}
-
-	// Starts the demonstration through the shell, which applies redirections
-	// to the descriptors the program starts with ("$1" is argument); waits
-	// for its window and its first drawing.
+	// Starts the demonstration as DemoProgramTest does and waits for its
+	// first drawing: the button, however narrow its label makes it.
 	void Launch(const std::string& redirections, const std::string& argument = "",
 		const std::vector<std::pair<std::string, std::string>>& settings = {})
 	{
-		ChildProcess::Environment environment;
-		environment.set = settings;
-		environment.set.push_back({"DISPLAY", fServer.DisplayName()});
-		environment.unset = {"QB_DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
-		ASSERT_TRUE(fProgram.Start("/bin/sh",
-			{"-c", "exec \"$0\" " + redirections, QB_DEMO_PROGRAM, argument}, environment, true));
-
-		fDriver.reset(new qb::XDriver(fServer.DisplayName().c_str()));
-		ASSERT_TRUE(fDriver->IsOpen());
-		fWindow = fDriver->WaitForWindow(kTitle, kWaitMs);
-		ASSERT_NE(fWindow, 0u) << "no window titled \"" << kTitle << "\"";
+		DemoProgramTest::Launch(redirections, argument, settings);
+		if (HasFatalFailure())
+			return;
 		ASSERT_TRUE(WaitUntil([&] { return Pixel(AddButtonX(), AddButtonY()) != kTopViewColor; },
 			kWaitMs)) << "the window shows no button";
 	}
@@ -119,16 +67,6 @@ protected:
 		return lines;
 	}
 
-	std::vector<DumpedMessage> Dump() { return ParseDump(fProgram.Output()); }
-
-	::testing::AssertionResult DumpReaches(const std::string& code, int count, int timeoutMs)
-	{
-		if (WaitUntil([&] { return CountOf(Dump(), code) >= count; }, timeoutMs))
-			return ::testing::AssertionSuccess();
-		return ::testing::AssertionFailure() << "the dump holds " << CountOf(Dump(), code)
-			<< " '" << code << "', not " << count;
-	}
-
 	void ClickAddButton() { fDriver->Click(fWindow, AddButtonX(), AddButtonY()); }
 
 	void ClickTimer()
@@ -158,14 +96,6 @@ protected:
 		fDriver->RequestClose(fWindow);
 		EXPECT_EQ(fProgram.WaitForExit(kPromptMs), 0) << "the close request was not served";
 	}
-
-	XvfbServer fServer;
-	ChildProcess fProgram;
-	std::unique_ptr<qb::XDriver> fDriver;
-	bool fHaveApplication = false;
-	Window fWindow = 0;
-	DemoLayout fLayout;
-	int fRowHeight = 0;
 };
 
 // Started with descriptor 1 closed, the program must not take it for its X
