@@ -58,6 +58,15 @@ std::string XDriver::TitleOf(Window window)
 	return title;
 }
 
+// A pattern ending in '*' matches every title that starts with the rest:
+// for programs whose titles change as they run.
+static bool TitleMatches(const std::string& title, const std::string& pattern)
+{
+	if (!pattern.empty() && pattern.back() == '*')
+		return title.compare(0, pattern.size() - 1, pattern, 0, pattern.size() - 1) == 0;
+	return title == pattern;
+}
+
 Window XDriver::FindWindow(Window parent, const std::string& title)
 {
 	Window root, parentOut;
@@ -71,7 +80,7 @@ Window XDriver::FindWindow(Window parent, const std::string& title)
 		if (!XGetWindowAttributes(fDisplay, children[i], &attributes)
 			|| attributes.map_state != IsViewable)
 			continue;
-		if (TitleOf(children[i]) == title)
+		if (TitleMatches(TitleOf(children[i]), title))
 			found = children[i];
 		else
 			found = FindWindow(children[i], title);

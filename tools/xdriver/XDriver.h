@@ -28,7 +28,8 @@ public:
 
 	bool IsOpen() const { return fDisplay != nullptr; }
 
-	// Waits for a mapped window whose title is exactly `title`; 0 on timeout.
+	// Waits for a mapped window whose title is exactly `title`, or starts with
+	// it when it ends in '*'; 0 on timeout.
 	Window WaitForWindow(const char* title, int timeoutMs);
 	// True while a mapped window with that title exists.
 	bool WindowExists(const char* title);
