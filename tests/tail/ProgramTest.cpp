@@ -1,0 +1,96 @@
+// The built program from outside: its command line, its errors and --once on
+// a pipe.
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <string>
+
+namespace {
+
+struct Outcome {
+	int status;
+	std::string output;
+};
+
+// Runs the program through the shell with both outputs captured together.
+Outcome RunProgram(const std::string& arguments, const std::string& input = "")
+{
+	std::string command = input.empty() ? "" : input + " | ";
+	command += "QB_DISPLAY=headless '" QB_TAIL_PROGRAM "' " + arguments + " 2>&1";
+	Outcome run{-1, ""};
+	FILE* pipe = popen(command.c_str(), "r");
+	if (pipe == NULL)
+		return run;
+	char buffer[4096];
+	size_t got;
+	while ((got = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+		run.output.append(buffer, got);
+	int status = pclose(pipe);
+	run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+	return run;
+}
+
+TEST(TailProgram, RefusesBadCommandLinesWithAClearMessageAndStatus2)
+{
+	struct Case {
+		const char* arguments;
+		const char* message;
+	};
+	const Case cases[] = {
+		{"--bogus", "unknown option '--bogus'"},
+		{"-x", "unknown option '-x'"},
+		{"--lines", "--lines needs a value"},
+		{"--lines 0", "--lines takes a whole number from 1 to 1000000, not '0'"},
+		{"--lines=12abc", "not '12abc'"},
+		{"--lines 99999999999", "not '99999999999'"},
+		{"--once=yes", "--once takes no value"},
+		{"--grep", "--grep needs a value"},
+		{"--grep '(open'", "bad regular expression '(open'"},
+		{"/nonexistent/file.log", "cannot open '/nonexistent/file.log': No such file or directory"},
+		{"/", "cannot read '/': Is a directory"},
+		{"a.log b.log", "only one FILE"},
+	};
+	for (const Case& test : cases) {
+		SCOPED_TRACE(test.arguments);
+		Outcome run = RunProgram(test.arguments);
+		EXPECT_EQ(run.status, 2) << run.output;
+		EXPECT_NE(run.output.find(test.message), std::string::npos) << run.output;
+		EXPECT_NE(run.output.find("--help"), std::string::npos) << run.output;
+	}
+}
+
+TEST(TailProgram, HelpDescribesTheOptions)
+{
+	Outcome run = RunProgram("--help");
+	EXPECT_EQ(run.status, 0);
+	for (const char* option : {"--lines N", "--grep REGEX", "--once", "FILE"})
+		EXPECT_NE(run.output.find(option), std::string::npos) << option;
+}
+
+TEST(TailProgram, OnceOnAPipeShowsEverythingAndSummarizes)
+{
+	struct Case {
+		const char* input;
+		const char* arguments;
+		const char* summary;
+	};
+	const Case cases[] = {
+		{"seq 1 50000", "--once --lines 100", "50000 lines read, 100 shown"},
+		{"seq 1 30", "--once -", "30 lines read, 30 shown"},
+		{"seq 1 1000", "--once --grep '^9'", "1000 lines read, 111 shown"},
+		{"printf ''", "--once", "0 lines read, 0 shown"},
+	};
+	for (const Case& test : cases) {
+		SCOPED_TRACE(test.arguments);
+		Outcome run = RunProgram(test.arguments, test.input);
+		EXPECT_EQ(run.status, 0) << run.output;
+		EXPECT_NE(run.output.find(std::string("quellbrook-tail: ") + test.summary),
+			std::string::npos) << run.output;
+		EXPECT_NE(run.output.find(" s\n"), std::string::npos) << run.output;
+	}
+}
+
+}  // namespace
