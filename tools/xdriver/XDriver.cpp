@@ -162,20 +162,37 @@ void XDriver::Wheel(Window window, int x, int y, int notches)
 
 bool XDriver::Key(Window window, const char* keysymName)
 {
-	KeySym keysym = XStringToKeysym(keysymName);
-	if (keysym == NoSymbol)
-		return false;
-	KeyCode code = XKeysymToKeycode(fDisplay, keysym);
+	// "Control_L+c": the first key is held while the second is pressed.
+	std::string name = keysymName;
+	KeyCode held = 0;
+	size_t plus = name.find('+', 1);
+	if (plus != std::string::npos) {
+		held = CodeOf(name.substr(0, plus).c_str());
+		name = name.substr(plus + 1);
+		if (held == 0)
+			return false;
+	}
+	KeyCode code = CodeOf(name.c_str());
 	if (code == 0)
 		return false;
 	// Without a window manager nobody gives the window the keyboard focus.
 	XSetInputFocus(fDisplay, window, RevertToPointerRoot, CurrentTime);
+	if (held != 0)
+		XTestFakeKeyEvent(fDisplay, held, True, CurrentTime);
 	XTestFakeKeyEvent(fDisplay, code, True, CurrentTime);
 	Flush();
 	usleep(10 * 1000);
 	XTestFakeKeyEvent(fDisplay, code, False, CurrentTime);
+	if (held != 0)
+		XTestFakeKeyEvent(fDisplay, held, False, CurrentTime);
 	Flush();
 	return true;
+}
+
+KeyCode XDriver::CodeOf(const char* keysymName)
+{
+	KeySym keysym = XStringToKeysym(keysymName);
+	return keysym == NoSymbol ? 0 : XKeysymToKeycode(fDisplay, keysym);
 }
 
 bool XDriver::Capture(Window window, XImageData* image)

@@ -45,7 +45,8 @@ public:
 	// Turns the wheel over the point by notches, positive towards the user
 	// (scrolling down), as X buttons 4 and 5.
 	void Wheel(Window window, int x, int y, int notches);
-	// Presses and releases the key of a keysym name ("Down", "Page_Up", "a").
+	// Presses and releases the key of a keysym name ("Down", "Page_Up", "a"),
+	// with another held for "Control_L+c".
 	bool Key(Window window, const char* keysymName);
 
 	bool Capture(Window window, XImageData* image);
@@ -62,6 +63,8 @@ private:
 
 	Window FindWindow(Window root, const std::string& title);
 	std::string TitleOf(Window window);
+	// 0 when the name is no keysym or no key types it.
+	KeyCode CodeOf(const char* keysymName);
 
 	Display* fDisplay;
 };
