@@ -4,7 +4,10 @@
 #include <View.h>
 
 #include <stdio.h>
+#include <string.h>
 #include <time.h>
+
+#include <new>
 
 namespace tail {
 
@@ -23,9 +26,20 @@ const float kBaseline = 12;
 
 }  // namespace
 
-TailItem::TailItem(bigtime_t when, std::string&& text, SelectedItem* selection)
+TailItem* TailItem::Create(bigtime_t when, const char* text, size_t length,
+	SelectedItem* selection)
+{
+	void* memory = ::operator new(sizeof(TailItem) + length, std::nothrow);
+	if (memory == NULL)
+		return NULL;
+	TailItem* item = new (memory) TailItem(when, length, selection);
+	memcpy(reinterpret_cast<char*>(item + 1), text, length);
+	return item;
+}
+
+TailItem::TailItem(bigtime_t when, size_t length, SelectedItem* selection)
 	:
-	fText(std::move(text)),
+	fLength(length),
 	fWhen(when),
 	fSelection(selection)
 {
@@ -54,8 +68,9 @@ void TailItem::Prepare()
 {
 	if (fPrepared)
 		return;
-	fShown = DisplayText(fText.data(), fText.size());
-	fLevel = LevelOf(fText.data(), fText.size() < kShownBytes ? fText.size() : kShownBytes);
+	const std::string_view text = Text();
+	fShown = DisplayText(text.data(), text.size());
+	fLevel = LevelOf(text.data(), text.size() < kShownBytes ? text.size() : kShownBytes);
 	fPrepared = true;
 }
 

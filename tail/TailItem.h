@@ -1,7 +1,7 @@
 // One line of the stream as a row: its arrival time and its text, tinted when
-// the line reports an error or a warning. The whole line is kept for copying;
-// what the row shows is made the first time it is drawn, so lines that are
-// never seen cost no more than their bytes.
+// the line reports an error or a warning. The whole line is kept for copying,
+// in the item's own allocation; what the row shows is made the first time it
+// is drawn, so lines that are never seen cost one allocation and their bytes.
 #ifndef QB_TAIL_TAIL_ITEM_H
 #define QB_TAIL_TAIL_ITEM_H
 
@@ -11,6 +11,7 @@
 #include <SupportDefs.h>
 
 #include <string>
+#include <string_view>
 
 class BView;
 
@@ -25,11 +26,17 @@ struct SelectedItem {
 
 class TailItem {
 public:
-	// when: microseconds since 1970.
-	TailItem(bigtime_t when, std::string&& text, SelectedItem* selection);
+	// when: microseconds since 1970. NULL when memory runs out.
+	static TailItem* Create(bigtime_t when, const char* text, size_t length,
+		SelectedItem* selection);
 	~TailItem();
+	// The list view deletes its items; the text goes with the item.
+	static void operator delete(void* item) { ::operator delete(item); }
 
-	const std::string& Text() const { return fText; }
+	std::string_view Text() const
+	{
+		return std::string_view(reinterpret_cast<const char*>(this + 1), fLength);
+	}
 	bigtime_t When() const { return fWhen; }
 	bool IsSelected() const { return fSelected; }
 	// Made on first use.
@@ -44,13 +51,14 @@ public:
 	static void FormatTime(bigtime_t when, char* out);
 
 private:
+	TailItem(bigtime_t when, size_t length, SelectedItem* selection);
 	TailItem(const TailItem&) = delete;
 	TailItem& operator=(const TailItem&) = delete;
 
 	void Prepare();
 
-	std::string fText;
 	std::string fShown;
+	size_t fLength;
 	bigtime_t fWhen;
 	SelectedItem* fSelection;
 	Level fLevel = Level::kNormal;

@@ -70,7 +70,7 @@ bool TailListView::CopySelection()
 	if (fSelection.item == nullptr || be_clipboard == NULL || !be_clipboard->Lock())
 		return false;
 	be_clipboard->Clear();
-	const std::string& text = fSelection.item->Text();
+	const std::string_view text = fSelection.item->Text();
 	BMessage* data = be_clipboard->Data();
 	bool stored = data != NULL
 		&& data->AddData("text/plain", B_MIME_TYPE, text.data(), ssize_t(text.size())) == B_OK

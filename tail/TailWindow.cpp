@@ -128,8 +128,10 @@ void TailWindow::EnterBatch()
 	if (count > 0) {
 		fList->DisableForAdd(true);
 		for (size_t i = 0; i < count; i++) {
-			Line& line = fBatch.At(i);
-			fList->AddItem(new TailItem(line.when, std::move(line.text), fList->Selection()));
+			// Copied, so the ring's buffers serve the reader again.
+			const Line& line = fBatch.At(i);
+			fList->AddItem(TailItem::Create(line.when, line.text.data(), line.text.size(),
+				fList->Selection()));
 		}
 		fList->DisableForAdd(false);
 		fCounts.shown += count;

@@ -61,7 +61,7 @@ std::vector<std::string> Viewer::Texts()
 	std::vector<std::string> texts;
 	fWindow->Lock();
 	for (tail::TailItem* item : FastListViewInspector::Rows(*fWindow->List()))
-		texts.push_back(item->Text());
+		texts.emplace_back(item->Text());
 	fWindow->Unlock();
 	return texts;
 }
