@@ -129,7 +129,7 @@ TEST(TailHolding, HeldLinesWaitAndTheNewestEnterInOneBatchOnRelease)
 		// Enough rows to scroll.
 		viewer.Feed(Numbered(0, 8));
 		viewer.Frame();
-		viewer.Window()->ResizeTo(600, 28 + 4 * viewer.RowHeight() + 20);
+		qb::testing::ResizeWindow(viewer.Window(), 600, float(28 + 4 * viewer.RowHeight() + 20));
 		viewer.Idle();
 
 		test.hold(viewer);
