@@ -100,15 +100,13 @@ void ClickPause(Viewer& viewer)
 	qb::testing::MouseDown(viewer.Window(), where);
 	qb::testing::MouseUp(viewer.Window(), where);
 	viewer.Idle();
-	// The list keeps the keys.
-	viewer.Window()->Lock();
-	viewer.Window()->List()->MakeFocus(true);
-	viewer.Window()->Unlock();
 }
 
 const HoldCase kHoldCases[] = {
 	{"key P", [](Viewer& v) { PressKey(v, "p"); }, [](Viewer& v) { PressKey(v, "P"); }},
 	{"check box", ClickPause, ClickPause},
+	// The check box leaves the keys to the list.
+	{"check box, key P", ClickPause, [](Viewer& v) { PressKey(v, "p"); }},
 	{"scrolled away, Home",
 		[](Viewer& v) { ScrollListTo(v, float(3 * v.RowHeight())); },
 		[](Viewer& v) {
