@@ -75,21 +75,31 @@ TEST(TailProgram, OnceOnAPipeShowsEverythingAndSummarizes)
 	struct Case {
 		const char* input;
 		const char* arguments;
-		const char* summary;
+		unsigned long read;
+		// Lines entered into the list: every line kept, and more when the
+		// input took several frames to arrive.
+		unsigned long leastShown;
+		unsigned long mostShown;
 	};
 	const Case cases[] = {
-		{"seq 1 50000", "--once --lines 100", "50000 lines read, 100 shown"},
-		{"seq 1 30", "--once -", "30 lines read, 30 shown"},
-		{"seq 1 1000", "--once --grep '^9'", "1000 lines read, 111 shown"},
-		{"printf ''", "--once", "0 lines read, 0 shown"},
+		{"seq 1 50000", "--once --lines 100", 50000, 100, 50000},
+		{"seq 1 30", "--once -", 30, 30, 30},
+		{"seq 1 1000", "--once --grep '^9'", 1000, 111, 111},
+		{"printf ''", "--once", 0, 0, 0},
 	};
 	for (const Case& test : cases) {
 		SCOPED_TRACE(test.arguments);
 		Outcome run = RunProgram(test.arguments, test.input);
 		EXPECT_EQ(run.status, 0) << run.output;
-		EXPECT_NE(run.output.find(std::string("quellbrook-tail: ") + test.summary),
-			std::string::npos) << run.output;
-		EXPECT_NE(run.output.find(" s\n"), std::string::npos) << run.output;
+		unsigned long read = 0;
+		unsigned long shown = 0;
+		double seconds = -1;
+		ASSERT_EQ(sscanf(run.output.c_str(), "quellbrook-tail: %lu lines read, %lu shown, %lf s\n",
+			&read, &shown, &seconds), 3) << run.output;
+		EXPECT_EQ(read, test.read);
+		EXPECT_GE(shown, test.leastShown);
+		EXPECT_LE(shown, test.mostShown);
+		EXPECT_GE(seconds, 0);
 	}
 }
 
