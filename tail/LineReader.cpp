@@ -32,8 +32,6 @@ LineReader::LineReader(const std::string& path, bool follow, PendingLines& pendi
 	fClock(clock),
 	fBuffer(new char[kBlockBytes])
 {
-	if (pipe2(fWake, O_CLOEXEC | O_NONBLOCK) != 0)
-		fWake[0] = fWake[1] = -1;
 }
 
 LineReader::~LineReader()
@@ -61,18 +59,24 @@ bool LineReader::Open(std::string* error)
 			return false;
 		}
 	}
+	const std::string name = IsStandardInput(fPath) ? "standard input" : "'" + fPath + "'";
 	struct stat info;
 	if (fstat(fFd, &info) != 0) {
-		*error = "cannot read '" + fPath + "': " + strerror(errno);
+		*error = "cannot read " + name + ": " + strerror(errno);
 		return false;
 	}
 	if (S_ISDIR(info.st_mode)) {
-		*error = "cannot read '" + fPath + "': Is a directory";
+		*error = "cannot read " + name + ": Is a directory";
 		return false;
 	}
 	fRegular = S_ISREG(info.st_mode);
 	fDevice = info.st_dev;
 	fInode = info.st_ino;
+	// Made only now: with standard input closed it would take descriptor 0.
+	if (pipe2(fWake, O_CLOEXEC | O_NONBLOCK) != 0) {
+		*error = std::string("cannot make a pipe: ") + strerror(errno);
+		return false;
+	}
 	return true;
 }
 

@@ -52,6 +52,8 @@ TEST(TailProgram, RefusesBadCommandLinesWithAClearMessageAndStatus2)
 		{"/nonexistent/file.log", "cannot open '/nonexistent/file.log': No such file or directory"},
 		{"/", "cannot read '/': Is a directory"},
 		{"a.log b.log", "only one FILE"},
+		{"- <&-", "cannot read standard input: Bad file descriptor"},
+		{"< /", "cannot read standard input: Is a directory"},
 	};
 	for (const Case& test : cases) {
 		SCOPED_TRACE(test.arguments);
