@@ -150,7 +150,7 @@ private:
 		float pen, std::vector<PlacedGlyph>* placed);
 
 	FontMetrics fMetrics;
-	float fSize;
+	float fSize = 0;
 	// Guards everything below but fLatinGlyphs; Latin-1 glyphs, once made,
 	// are read without it.
 	std::mutex fLock;
@@ -167,7 +167,6 @@ private:
 
 FontFace::FontFace(FT_Face face, float size)
 	:
-	fSize(size),
 	fFace(face)
 {
 	FT_Set_Char_Size(face, 0, FT_F26Dot6(lroundf(size * 64)), 72, 72);
@@ -187,6 +186,8 @@ FontFace::FontFace(FT_Face face, float size)
 	}
 	for (auto& glyph : fLatinGlyphs)
 		glyph.store(NULL, std::memory_order_relaxed);
+	// Fallback fonts are opened at the same size.
+	fSize = size;
 }
 
 const Glyph* FontFace::GlyphFor(uint32 codePoint)
