@@ -55,7 +55,9 @@ TailWindow::TailWindow(const ViewerSettings& settings, PendingLines& pending, co
 	}
 	fList->MakeFocus(true);
 
-	fTitle = FormatTitle(fSettings.source, 0, 0, false, 0);
+	TitleFigures start;
+	start.filtering = fSettings.filtering;
+	fTitle = FormatTitle(fSettings.source, start);
 	SetTitle(fTitle.c_str());
 
 	if (fSettings.runFrames) {
@@ -147,10 +149,14 @@ void TailWindow::UpdateTitle(bigtime_t now)
 	const bigtime_t elapsed = now - fLastTitle;
 	if (elapsed < kTitleInterval)
 		return;
-	const uint64 rate = (fCounts.read - fReadAtLastTitle) * 1000000 / uint64(elapsed);
-	const bool held = IsHeld();
-	std::string title = FormatTitle(fSettings.source, fCounts.read, rate, held,
-		held ? fPending.Waiting() : 0);
+	TitleFigures figures;
+	figures.read = fCounts.read;
+	figures.rate = (fCounts.read - fReadAtLastTitle) * 1000000 / uint64(elapsed);
+	figures.filtering = fSettings.filtering;
+	figures.filtered = fCounts.filtered;
+	figures.held = IsHeld();
+	figures.waiting = figures.held ? fPending.Waiting() : 0;
+	std::string title = FormatTitle(fSettings.source, figures);
 	fLastTitle = now;
 	fReadAtLastTitle = fCounts.read;
 	if (title != fTitle) {
@@ -171,14 +177,18 @@ void TailWindow::FinishIfDone()
 	be_app->PostMessage(B_QUIT_REQUESTED);
 }
 
-std::string TailWindow::FormatTitle(const std::string& source, uint64 read, uint64 rate,
-	bool held, uint64 waiting)
+std::string TailWindow::FormatTitle(const std::string& source, const TitleFigures& figures)
 {
 	char counts[128];
-	snprintf(counts, sizeof(counts), " - %" PRIu64 " lines, %" PRIu64 "/s", read, rate);
+	snprintf(counts, sizeof(counts), " - %" PRIu64 " lines, %" PRIu64 "/s", figures.read,
+		figures.rate);
 	std::string title = source + counts;
-	if (held) {
-		snprintf(counts, sizeof(counts), ", paused, %" PRIu64 " waiting", waiting);
+	if (figures.filtering) {
+		snprintf(counts, sizeof(counts), ", %" PRIu64 " filtered out", figures.filtered);
+		title += counts;
+	}
+	if (figures.held) {
+		snprintf(counts, sizeof(counts), ", paused, %" PRIu64 " waiting", figures.waiting);
 		title += counts;
 	}
 	return title;

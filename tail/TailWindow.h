@@ -28,6 +28,8 @@ const bigtime_t kTitleInterval = 250000;
 
 struct ViewerSettings {
 	std::string source;
+	// Only lines matching --grep enter: the title counts the others.
+	bool filtering = false;
 	int32 capacity = 10000;
 	// Quit once the input has ended and every line is shown.
 	bool once = false;
@@ -62,9 +64,17 @@ public:
 	bool IsHeld() const;
 	void SetPaused(bool paused);
 
-	// "source - N lines, R/s", with ", paused, K waiting" while held.
-	static std::string FormatTitle(const std::string& source, uint64 read, uint64 rate,
-		bool held, uint64 waiting);
+	struct TitleFigures {
+		uint64 read = 0;
+		uint64 rate = 0;
+		bool filtering = false;
+		uint64 filtered = 0;
+		bool held = false;
+		uint64 waiting = 0;
+	};
+	// "source - N lines, R/s", then ", F filtered out" with a filter and
+	// ", paused, K waiting" while held.
+	static std::string FormatTitle(const std::string& source, const TitleFigures& figures);
 
 private:
 	void OnFrame();

@@ -46,6 +46,7 @@ int main(int argc, char** argv)
 	BApplication application("application/x-vnd.Harrowmont-Quellbrook-Tail");
 	tail::ViewerSettings settings;
 	settings.source = options.path.empty() || options.path == "-" ? "standard input" : options.path;
+	settings.filtering = options.hasGrep;
 	settings.capacity = options.lines;
 	settings.once = options.once;
 	settings.started = started;

@@ -188,11 +188,31 @@ TEST(TailTitle, ShowsSourceCountAndRateAtMostFourTimesASecond)
 	EXPECT_EQ(viewer.Title(), "test - 600 lines, 0/s");
 }
 
-TEST(TailTitle, FormatsTheHeldState)
+TEST(TailTitle, FormatsTheFilterAndTheHeldState)
 {
-	EXPECT_EQ(tail::TailWindow::FormatTitle("app.log", 12, 3, false, 0), "app.log - 12 lines, 3/s");
-	EXPECT_EQ(tail::TailWindow::FormatTitle("app.log", 12, 3, true, 7),
-		"app.log - 12 lines, 3/s, paused, 7 waiting");
+	typedef tail::TailWindow::TitleFigures Figures;
+	struct Case {
+		Figures figures;
+		const char* title;
+	};
+	auto figures = [](bool filtering, uint64 filtered, bool held, uint64 waiting) {
+		Figures result;
+		result.read = 12;
+		result.rate = 3;
+		result.filtering = filtering;
+		result.filtered = filtered;
+		result.held = held;
+		result.waiting = waiting;
+		return result;
+	};
+	const Case cases[] = {
+		{figures(false, 0, false, 0), "app.log - 12 lines, 3/s"},
+		{figures(false, 0, true, 7), "app.log - 12 lines, 3/s, paused, 7 waiting"},
+		{figures(true, 0, false, 0), "app.log - 12 lines, 3/s, 0 filtered out"},
+		{figures(true, 9, true, 0), "app.log - 12 lines, 3/s, 9 filtered out, paused, 0 waiting"},
+	};
+	for (const Case& test : cases)
+		EXPECT_EQ(tail::TailWindow::FormatTitle("app.log", test.figures), test.title);
 }
 
 TEST(TailRows, TintsErrorAndWarningLines)
