@@ -30,8 +30,6 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 const int kLinesPerBlock = 20000;
@@ -65,6 +63,18 @@ double Median(std::vector<double> values)
 		return -1;
 	std::sort(values.begin(), values.end());
 	return values[values.size() / 2];
+}
+
+// The median as the figure, with how many were measured and the slowest.
+void ReportMilliseconds(const char* figure, const char* what, const std::vector<double>& seconds)
+{
+	if (seconds.empty()) {
+		fprintf(stderr, "%s: the viewer's window did not show\n", figure);
+		return;
+	}
+	printf("  %zu %s, the slowest %.1f ms\n", seconds.size(), what,
+		1000 * *std::max_element(seconds.begin(), seconds.end()));
+	printf("%s: %.1f\n", figure, 1000 * Median(seconds));
 }
 
 // kLinesPerBlock different lines of kLineBytes each, newline included.
@@ -310,13 +320,7 @@ void Latency(const VirtualServer& server)
 	close(file);
 	unlink(path.c_str());
 	rmdir(directory);
-	if (latencies.empty()) {
-		fprintf(stderr, "tail_latency_ms: the viewer's window did not show\n");
-		return;
-	}
-	printf("  %zu lines timed, the slowest %.1f ms\n", latencies.size(),
-		1000 * *std::max_element(latencies.begin(), latencies.end()));
-	printf("tail_latency_ms: %.1f\n", 1000 * Median(latencies));
+	ReportMilliseconds("tail_latency_ms", "lines timed", latencies);
 }
 
 void CloseUnderFlood(const VirtualServer& server)
@@ -352,13 +356,7 @@ void CloseUnderFlood(const VirtualServer& server)
 		closes.push_back(Now() - asked);
 		StopProgram(writer);
 	}
-	if (closes.empty()) {
-		fprintf(stderr, "tail_close_ms_under_flood: the viewer's window did not show\n");
-		return;
-	}
-	printf("  closes: %zu, the slowest %.1f ms\n", closes.size(),
-		1000 * *std::max_element(closes.begin(), closes.end()));
-	printf("tail_close_ms_under_flood: %.1f\n", 1000 * Median(closes));
+	ReportMilliseconds("tail_close_ms_under_flood", "closes", closes);
 }
 
 }  // namespace

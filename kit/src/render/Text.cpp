@@ -278,6 +278,19 @@ Registry& TheRegistry()
 	return *registry;
 }
 
+// The best installed scalable font for pattern, which it destroys; NULL or a
+// match the caller destroys.
+FcPattern* BestScalableMatch(FcPattern* pattern)
+{
+	FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+	FcConfigSubstitute(NULL, pattern, FcMatchPattern);
+	FcDefaultSubstitute(pattern);
+	FcResult result = FcResultNoMatch;
+	FcPattern* match = FcFontMatch(NULL, pattern, &result);
+	FcPatternDestroy(pattern);
+	return match;
+}
+
 // The best installed match for family and style, or NULL; the caller destroys it.
 FcPattern* MatchPattern(const char* family, const char* style)
 {
@@ -288,13 +301,7 @@ FcPattern* MatchPattern(const char* family, const char* style)
 		FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
 	if (style != NULL && style[0] != '\0')
 		FcPatternAddString(pattern, FC_STYLE, reinterpret_cast<const FcChar8*>(style));
-	FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-	FcConfigSubstitute(NULL, pattern, FcMatchPattern);
-	FcDefaultSubstitute(pattern);
-	FcResult result = FcResultNoMatch;
-	FcPattern* match = FcFontMatch(NULL, pattern, &result);
-	FcPatternDestroy(pattern);
-	return match;
+	return BestScalableMatch(pattern);
 }
 
 FT_Face OpenFace(FT_Library library, const char* family, const char* style)
@@ -395,13 +402,8 @@ bool FindFontWith(uint32 codePoint, std::string* file, int* index)
 	}
 	FcCharSetAddChar(characters, codePoint);
 	FcPatternAddCharSet(pattern, FC_CHARSET, characters);
-	FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-	FcConfigSubstitute(NULL, pattern, FcMatchPattern);
-	FcDefaultSubstitute(pattern);
-	FcResult result = FcResultNoMatch;
-	FcPattern* match = FcFontMatch(NULL, pattern, &result);
-	FcPatternDestroy(pattern);
 	FcCharSetDestroy(characters);
+	FcPattern* match = BestScalableMatch(pattern);
 	if (match == NULL)
 		return false;
 	// The best match need not have the character at all.
