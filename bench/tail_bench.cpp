@@ -277,10 +277,12 @@ bool TintShown(Display* display, Window window, int rows)
 
 void Latency(const VirtualServer& server)
 {
-	char directory[] = "/tmp/quellbrook-tail-bench-XXXXXX";
-	if (mkdtemp(directory) == NULL)
+	const char* temporary = getenv("TMPDIR");
+	std::string directory = std::string(temporary != NULL ? temporary : P_tmpdir)
+		+ "/quellbrook-tail-bench-XXXXXX";
+	if (mkdtemp(&directory[0]) == NULL)
 		return;
-	const std::string path = std::string(directory) + "/followed.log";
+	const std::string path = directory + "/followed.log";
 	int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0644);
 	const std::string display = "DISPLAY=" + server.Name();
 	pid_t viewer = Spawn(QB_TAIL_PROGRAM, {path}, -1, {display, "QB_DISPLAY="});
@@ -319,7 +321,7 @@ void Latency(const VirtualServer& server)
 	StopProgram(viewer);
 	close(file);
 	unlink(path.c_str());
-	rmdir(directory);
+	rmdir(directory.c_str());
 	ReportMilliseconds("tail_latency_ms", "lines timed", latencies);
 }
 

@@ -37,8 +37,8 @@ class TempDirectory {
 public:
 	TempDirectory()
 	{
-		char pattern[] = "/tmp/quellbrook-tail-test-XXXXXX";
-		fPath = mkdtemp(pattern);
+		std::string pattern = ::testing::TempDir() + "quellbrook-tail-test-XXXXXX";
+		fPath = mkdtemp(&pattern[0]);
 	}
 	~TempDirectory()
 	{

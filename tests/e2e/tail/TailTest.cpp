@@ -88,8 +88,8 @@ protected:
 			GTEST_SKIP() << "Xvfb is not installed";
 		std::string error;
 		ASSERT_TRUE(fServer.Start(&error)) << error;
-		char pattern[] = "/tmp/quellbrook-tail-e2e-XXXXXX";
-		ASSERT_NE(mkdtemp(pattern), nullptr);
+		std::string pattern = ::testing::TempDir() + "quellbrook-tail-e2e-XXXXXX";
+		ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
 		fDirectory = pattern;
 		fPath = fDirectory + "/watched.log";
 		fDriver.reset(new qb::XDriver(fServer.DisplayName().c_str()));
