@@ -10,6 +10,8 @@
 #include <SupportDefs.h>
 #include <TypeConstants.h>
 
+#include <sys/types.h>
+
 #include <vector>
 
 class BHandler;
@@ -72,6 +74,11 @@ public:
 	// Adds a copy of message.
 	status_t AddMessage(const char* name, const BMessage* message);
 	status_t AddMessenger(const char* name, BMessenger messenger);
+	// Any type's value as bytes: a fixed-size type's size must match, a string
+	// ends at its first NUL, other types (B_MIME_TYPE, B_RAW_TYPE, ...) keep
+	// the bytes as given. The last two arguments are accepted and ignored.
+	status_t AddData(const char* name, type_code type, const void* data, ssize_t numBytes,
+		bool isFixedSize = true, int32 count = 1);
 
 	// Find copies the index-th value out: B_NAME_NOT_FOUND for a missing
 	// field, B_BAD_TYPE for a field of another type, B_BAD_INDEX past its last
@@ -112,6 +119,12 @@ public:
 	status_t FindMessage(const char* name, int32 index, BMessage* message) const;
 	status_t FindMessenger(const char* name, BMessenger* messenger) const;
 	status_t FindMessenger(const char* name, int32 index, BMessenger* messenger) const;
+	// Points data at the stored bytes (a string's include its NUL), valid
+	// until the message changes; B_ANY_TYPE matches any field type.
+	status_t FindData(const char* name, type_code type, const void** data,
+		ssize_t* numBytes) const;
+	status_t FindData(const char* name, type_code type, int32 index, const void** data,
+		ssize_t* numBytes) const;
 
 	// Replace overwrites the index-th value; errors as for Find.
 	status_t ReplaceBool(const char* name, bool value);

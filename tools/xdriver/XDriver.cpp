@@ -58,6 +58,15 @@ std::string XDriver::TitleOf(Window window)
 	return title;
 }
 
+// A pattern ending in '*' matches every title that starts with the rest:
+// for programs whose titles change as they run.
+static bool TitleMatches(const std::string& title, const std::string& pattern)
+{
+	if (!pattern.empty() && pattern.back() == '*')
+		return title.compare(0, pattern.size() - 1, pattern, 0, pattern.size() - 1) == 0;
+	return title == pattern;
+}
+
 Window XDriver::FindWindow(Window parent, const std::string& title)
 {
 	Window root, parentOut;
@@ -71,7 +80,7 @@ Window XDriver::FindWindow(Window parent, const std::string& title)
 		if (!XGetWindowAttributes(fDisplay, children[i], &attributes)
 			|| attributes.map_state != IsViewable)
 			continue;
-		if (TitleOf(children[i]) == title)
+		if (TitleMatches(TitleOf(children[i]), title))
 			found = children[i];
 		else
 			found = FindWindow(children[i], title);
@@ -153,21 +162,30 @@ void XDriver::Wheel(Window window, int x, int y, int notches)
 
 bool XDriver::Key(Window window, const char* keysymName)
 {
-	if (!HoldKey(window, keysymName))
+	// "Control_L+c": the first key is held while the second is pressed.
+	std::string name = keysymName;
+	std::string modifier;
+	size_t plus = name.find('+', 1);
+	if (plus != std::string::npos) {
+		modifier = name.substr(0, plus);
+		name = name.substr(plus + 1);
+	}
+	KeyCode code = CodeOf(name.c_str());
+	if (code == 0 || (!modifier.empty() && !HoldKey(window, modifier.c_str())))
+		return false;
+	if (!HoldKey(window, name.c_str()))
 		return false;
 	usleep(10 * 1000);
-	XTestFakeKeyEvent(fDisplay, XKeysymToKeycode(fDisplay, XStringToKeysym(keysymName)), False,
-		CurrentTime);
+	XTestFakeKeyEvent(fDisplay, code, False, CurrentTime);
+	if (!modifier.empty())
+		XTestFakeKeyEvent(fDisplay, CodeOf(modifier.c_str()), False, CurrentTime);
 	Flush();
 	return true;
 }
 
 bool XDriver::HoldKey(Window window, const char* keysymName)
 {
-	KeySym keysym = XStringToKeysym(keysymName);
-	if (keysym == NoSymbol)
-		return false;
-	KeyCode code = XKeysymToKeycode(fDisplay, keysym);
+	KeyCode code = CodeOf(keysymName);
 	if (code == 0)
 		return false;
 	// Without a window manager nobody gives the window the keyboard focus.
@@ -175,6 +193,12 @@ bool XDriver::HoldKey(Window window, const char* keysymName)
 	XTestFakeKeyEvent(fDisplay, code, True, CurrentTime);
 	Flush();
 	return true;
+}
+
+KeyCode XDriver::CodeOf(const char* keysymName)
+{
+	KeySym keysym = XStringToKeysym(keysymName);
+	return keysym == NoSymbol ? 0 : XKeysymToKeycode(fDisplay, keysym);
 }
 
 void XDriver::Resize(Window window, int width, int height)

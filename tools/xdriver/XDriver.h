@@ -28,7 +28,8 @@ public:
 
 	bool IsOpen() const { return fDisplay != nullptr; }
 
-	// Waits for a mapped window whose title is exactly `title`; 0 on timeout.
+	// Waits for a mapped window whose title is exactly `title`, or starts with
+	// it when it ends in '*'; 0 on timeout.
 	Window WaitForWindow(const char* title, int timeoutMs);
 	// True while a mapped window with that title exists.
 	bool WindowExists(const char* title);
@@ -44,7 +45,8 @@ public:
 	// Turns the wheel over the point by notches, positive towards the user
 	// (scrolling down), as X buttons 4 and 5.
 	void Wheel(Window window, int x, int y, int notches);
-	// Presses and releases the key of a keysym name ("Down", "Page_Up", "a").
+	// Presses and releases the key of a keysym name ("Down", "Page_Up", "a"),
+	// with another held for "Control_L+c".
 	bool Key(Window window, const char* keysymName);
 	// Presses the key and keeps it down: the server repeats it.
 	bool HoldKey(Window window, const char* keysymName);
@@ -69,6 +71,8 @@ private:
 
 	Window FindWindow(Window root, const std::string& title);
 	std::string TitleOf(Window window);
+	// 0 when the name is no keysym or no key types it.
+	KeyCode CodeOf(const char* keysymName);
 
 	Display* fDisplay;
 };

@@ -59,7 +59,11 @@ void BMessage::Value::Store(type_code type, const void* data)
 			messenger = *(const BMessenger*)data;
 			break;
 		default:
-			memcpy(bytes, data, FixedSize(type));
+			// Types of no fixed size come as the std::string of their bytes.
+			if (FixedSize(type) == 0)
+				text = *(const std::string*)data;
+			else
+				memcpy(bytes, data, FixedSize(type));
 			break;
 	}
 }
@@ -375,6 +379,54 @@ QB_OBJECT_TYPE_ACCESSORS(String, const char*, const char**, B_STRING_TYPE)
 QB_OBJECT_TYPE_ACCESSORS(Message, const BMessage*, BMessage*, B_MESSAGE_TYPE)
 
 #undef QB_OBJECT_TYPE_ACCESSORS
+
+status_t BMessage::AddData(const char* name, type_code type, const void* data,
+	ssize_t numBytes, bool, int32)
+{
+	if (data == NULL || numBytes < 0)
+		return B_BAD_VALUE;
+	if (type == B_MESSAGE_TYPE || type == B_MESSENGER_TYPE || type == B_ANY_TYPE)
+		return B_BAD_TYPE;
+	const size_t fixed = FixedSize(type);
+	if (fixed != 0)
+		return (size_t)numBytes == fixed ? AddValue(name, type, data) : B_BAD_VALUE;
+	std::string bytes((const char*)data, (size_t)numBytes);
+	if (type == B_STRING_TYPE)
+		return AddValue(name, type, bytes.c_str());
+	return AddValue(name, type, &bytes);
+}
+
+status_t BMessage::FindData(const char* name, type_code type, const void** data,
+	ssize_t* numBytes) const
+{
+	return FindData(name, type, 0, data, numBytes);
+}
+
+status_t BMessage::FindData(const char* name, type_code type, int32 index, const void** data,
+	ssize_t* numBytes) const
+{
+	if (name == NULL || data == NULL || numBytes == NULL)
+		return B_BAD_VALUE;
+	const Field* field = FindField(name);
+	if (field == NULL)
+		return B_NAME_NOT_FOUND;
+	if (type != B_ANY_TYPE && field->type != type)
+		return B_BAD_TYPE;
+	if (index < 0 || index >= field->Count())
+		return B_BAD_INDEX;
+	if (field->type == B_MESSAGE_TYPE || field->type == B_MESSENGER_TYPE)
+		return B_BAD_TYPE;
+	const Value& value = field->At(index);
+	const size_t fixed = FixedSize(field->type);
+	if (fixed != 0) {
+		*data = value.bytes;
+		*numBytes = (ssize_t)fixed;
+	} else {
+		*data = value.text.c_str();
+		*numBytes = (ssize_t)(value.text.size() + (field->type == B_STRING_TYPE ? 1 : 0));
+	}
+	return B_OK;
+}
 
 status_t BMessage::AddMessenger(const char* name, BMessenger messenger)
 {

@@ -1,5 +1,9 @@
 // Text: faces found through fontconfig, glyphs rendered by FreeType and kept
-// per face and size, drawn antialiased.
+// per face and size, drawn antialiased. A character the face lacks comes from
+// a fallback font that fontconfig finds for it; scripts whose letters change
+// shape with their neighbours (Arabic, the Indic scripts, ...) are shaped by
+// HarfBuzz. Text without such letters takes the plain path: one glyph per
+// character, advanced by its own width.
 #include "render/Render.h"
 
 #include "render/Pixel.h"
@@ -8,6 +12,8 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <fontconfig/fontconfig.h>
+#include <hb-ft.h>
+#include <hb.h>
 
 #include <errno.h>
 #include <math.h>
@@ -22,6 +28,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace qb {
 namespace render {
@@ -102,26 +109,61 @@ const char* TextEnd(const char* utf8, int32 length)
 
 }  // namespace
 
+// One glyph of shaped text, at its place relative to the pen's start on the baseline.
+struct PlacedGlyph {
+	const Glyph* glyph;
+	float x;
+	float y;  // up from the baseline
+};
+
 class FontFace {
 public:
 	FontFace(FT_Face face, float size);
 
 	const FontMetrics& Metrics() const { return fMetrics; }
 	const Glyph* GlyphFor(uint32 codePoint);
+	// Lays out text that needs shaping; returns the pen's advance.
+	float Shape(const char* utf8, const char* end, std::vector<PlacedGlyph>* placed);
 
 private:
 	FontFace(const FontFace&) = delete;
 	FontFace& operator=(const FontFace&) = delete;
 
+	// A font that has glyphs the face lacks, opened at the face's size.
+	struct Fallback {
+		std::string file;
+		int index;
+		FT_Face face;
+		hb_font_t* shaper;
+	};
+
+	// The callers hold fLock.
+	const Glyph* GlyphLocked(uint32 codePoint);
 	std::unique_ptr<Glyph> RenderGlyph(uint32 codePoint);
+	std::unique_ptr<Glyph> RenderIndex(FT_Face face, FT_UInt index);
+	// The face that draws codePoint: 0 the face itself, 1 on its fallbacks;
+	// the face itself when no font has it.
+	size_t SlotFor(uint32 codePoint);
+	FT_Face SlotFace(size_t slot) { return slot == 0 ? fFace : fFallbacks[slot - 1].face; }
+	hb_font_t* Shaper(size_t slot);
+	const Glyph* ShapedGlyph(size_t slot, FT_UInt index);
+	float ShapeRun(const uint32* codePoints, size_t count, size_t start, size_t length,
+		float pen, std::vector<PlacedGlyph>* placed);
 
 	FontMetrics fMetrics;
-	// Guards fFace and fOtherGlyphs; Latin-1 glyphs, once made, are read without it.
+	float fSize = 0;
+	// Guards everything below but fLatinGlyphs; Latin-1 glyphs, once made,
+	// are read without it.
 	std::mutex fLock;
 	FT_Face fFace;
+	hb_font_t* fShaper = NULL;
 	std::atomic<const Glyph*> fLatinGlyphs[256];
 	std::unique_ptr<Glyph> fLatinStore[256];
 	std::unordered_map<uint32, std::unique_ptr<Glyph>> fOtherGlyphs;
+	// By slot and glyph index: shaping picks glyphs, not characters.
+	std::unordered_map<uint64, std::unique_ptr<Glyph>> fShapedGlyphs;
+	std::vector<Fallback> fFallbacks;
+	hb_buffer_t* fBuffer = NULL;
 };
 
 FontFace::FontFace(FT_Face face, float size)
@@ -144,6 +186,8 @@ FontFace::FontFace(FT_Face face, float size)
 	}
 	for (auto& glyph : fLatinGlyphs)
 		glyph.store(NULL, std::memory_order_relaxed);
+	// Fallback fonts are opened at the same size.
+	fSize = size;
 }
 
 const Glyph* FontFace::GlyphFor(uint32 codePoint)
@@ -152,15 +196,20 @@ const Glyph* FontFace::GlyphFor(uint32 codePoint)
 		const Glyph* glyph = fLatinGlyphs[codePoint].load(std::memory_order_acquire);
 		if (glyph != NULL)
 			return glyph;
-		std::lock_guard<std::mutex> guard(fLock);
+	}
+	std::lock_guard<std::mutex> guard(fLock);
+	return GlyphLocked(codePoint);
+}
+
+const Glyph* FontFace::GlyphLocked(uint32 codePoint)
+{
+	if (codePoint < 256) {
 		if (fLatinStore[codePoint] == NULL) {
 			fLatinStore[codePoint] = RenderGlyph(codePoint);
 			fLatinGlyphs[codePoint].store(fLatinStore[codePoint].get(), std::memory_order_release);
 		}
 		return fLatinStore[codePoint].get();
 	}
-
-	std::lock_guard<std::mutex> guard(fLock);
 	std::unique_ptr<Glyph>& slot = fOtherGlyphs[codePoint];
 	if (slot == NULL)
 		slot = RenderGlyph(codePoint);
@@ -169,14 +218,19 @@ const Glyph* FontFace::GlyphFor(uint32 codePoint)
 
 std::unique_ptr<Glyph> FontFace::RenderGlyph(uint32 codePoint)
 {
+	FT_Face face = SlotFace(SlotFor(codePoint));
+	return RenderIndex(face, FT_Get_Char_Index(face, codePoint));
+}
+
+std::unique_ptr<Glyph> FontFace::RenderIndex(FT_Face face, FT_UInt index)
+{
 	std::unique_ptr<Glyph> glyph(new Glyph);
-	FT_UInt index = FT_Get_Char_Index(fFace, codePoint);
 	// Light hinting sharpens rows only; the advance stays the unhinted one,
 	// so widths scale smoothly with the size.
-	if (FT_Load_Glyph(fFace, index, FT_LOAD_TARGET_LIGHT) != 0)
+	if (FT_Load_Glyph(face, index, FT_LOAD_TARGET_LIGHT) != 0)
 		return glyph;
-	FT_GlyphSlot slot = fFace->glyph;
-	glyph->advance = FT_IS_SCALABLE(fFace) ? slot->linearHoriAdvance / 65536.0f
+	FT_GlyphSlot slot = face->glyph;
+	glyph->advance = FT_IS_SCALABLE(face) ? slot->linearHoriAdvance / 65536.0f
 		: slot->advance.x / 64.0f;
 	if (slot->format != FT_GLYPH_FORMAT_BITMAP
 		&& FT_Render_Glyph(slot, FT_RENDER_MODE_LIGHT) != 0) {
@@ -225,6 +279,19 @@ Registry& TheRegistry()
 	return *registry;
 }
 
+// The best installed scalable font for pattern, which it destroys; NULL or a
+// match the caller destroys.
+FcPattern* BestScalableMatch(FcPattern* pattern)
+{
+	FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+	FcConfigSubstitute(NULL, pattern, FcMatchPattern);
+	FcDefaultSubstitute(pattern);
+	FcResult result = FcResultNoMatch;
+	FcPattern* match = FcFontMatch(NULL, pattern, &result);
+	FcPatternDestroy(pattern);
+	return match;
+}
+
 // The best installed match for family and style, or NULL; the caller destroys it.
 FcPattern* MatchPattern(const char* family, const char* style)
 {
@@ -235,13 +302,7 @@ FcPattern* MatchPattern(const char* family, const char* style)
 		FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
 	if (style != NULL && style[0] != '\0')
 		FcPatternAddString(pattern, FC_STYLE, reinterpret_cast<const FcChar8*>(style));
-	FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-	FcConfigSubstitute(NULL, pattern, FcMatchPattern);
-	FcDefaultSubstitute(pattern);
-	FcResult result = FcResultNoMatch;
-	FcPattern* match = FcFontMatch(NULL, pattern, &result);
-	FcPatternDestroy(pattern);
-	return match;
+	return BestScalableMatch(pattern);
 }
 
 FT_Face OpenFace(FT_Library library, const char* family, const char* style)
@@ -334,6 +395,201 @@ bool MatchFont(const char* family, const char* style, FontName* found)
 	return familyFound;
 }
 
+namespace {
+
+// The installed font fontconfig prefers for showing codePoint, if any has it.
+bool FindFontWith(uint32 codePoint, std::string* file, int* index)
+{
+	FcPattern* pattern = FcPatternCreate();
+	FcCharSet* characters = FcCharSetCreate();
+	if (pattern == NULL || characters == NULL) {
+		if (pattern != NULL)
+			FcPatternDestroy(pattern);
+		if (characters != NULL)
+			FcCharSetDestroy(characters);
+		return false;
+	}
+	FcCharSetAddChar(characters, codePoint);
+	FcPatternAddCharSet(pattern, FC_CHARSET, characters);
+	FcCharSetDestroy(characters);
+	FcPattern* match = BestScalableMatch(pattern);
+	if (match == NULL)
+		return false;
+	// The best match need not have the character at all.
+	FcCharSet* covered = NULL;
+	FcChar8* path = NULL;
+	bool found = FcPatternGetCharSet(match, FC_CHARSET, 0, &covered) == FcResultMatch
+		&& FcCharSetHasChar(covered, codePoint)
+		&& FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch;
+	if (found) {
+		*file = reinterpret_cast<const char*>(path);
+		*index = 0;
+		FcPatternGetInteger(match, FC_INDEX, 0, index);
+	}
+	FcPatternDestroy(match);
+	return found;
+}
+
+// Characters drawn as nothing or as the face's own box, never looked for elsewhere.
+bool IsControl(uint32 codePoint)
+{
+	return codePoint < 0x20 || (codePoint >= 0x7f && codePoint < 0xa0)
+		|| codePoint == kReplacementCharacter;
+}
+
+}  // namespace
+
+size_t FontFace::SlotFor(uint32 codePoint)
+{
+	if (FT_Get_Char_Index(fFace, codePoint) != 0 || IsControl(codePoint))
+		return 0;
+	for (size_t i = 0; i < fFallbacks.size(); i++) {
+		if (FT_Get_Char_Index(fFallbacks[i].face, codePoint) != 0)
+			return i + 1;
+	}
+
+	// The library and fontconfig are shared by every face.
+	Registry& registry = TheRegistry();
+	std::lock_guard<std::mutex> guard(registry.lock);
+	std::string file;
+	int index = 0;
+	if (registry.library == NULL || !FindFontWith(codePoint, &file, &index))
+		return 0;
+	for (const Fallback& fallback : fFallbacks) {
+		// Known, and yet without the character: fontconfig's list was wrong.
+		if (fallback.file == file && fallback.index == index)
+			return 0;
+	}
+	FT_Face face = NULL;
+	if (FT_New_Face(registry.library, file.c_str(), index, &face) != 0)
+		return 0;
+	FT_Set_Char_Size(face, 0, FT_F26Dot6(lroundf(fSize * 64)), 72, 72);
+	fFallbacks.push_back(Fallback{file, index, face, NULL});
+	return FT_Get_Char_Index(face, codePoint) != 0 ? fFallbacks.size() : 0;
+}
+
+hb_font_t* FontFace::Shaper(size_t slot)
+{
+	hb_font_t*& shaper = slot == 0 ? fShaper : fFallbacks[slot - 1].shaper;
+	if (shaper == NULL) {
+		shaper = hb_ft_font_create_referenced(SlotFace(slot));
+		// Unhinted advances, as the plain path measures.
+		hb_ft_font_set_load_flags(shaper, FT_LOAD_NO_HINTING);
+	}
+	return shaper;
+}
+
+const Glyph* FontFace::ShapedGlyph(size_t slot, FT_UInt index)
+{
+	std::unique_ptr<Glyph>& glyph = fShapedGlyphs[uint64(slot) << 32 | index];
+	if (glyph == NULL)
+		glyph = RenderIndex(SlotFace(slot), index);
+	return glyph.get();
+}
+
+namespace {
+
+// Letters whose form depends on their neighbours: Arabic, Syriac, Thaana,
+// N'Ko, the Indic scripts, Thai to Khmer, and the Arabic presentation forms.
+bool NeedsShaping(uint32 codePoint)
+{
+	return (codePoint >= 0x0600 && codePoint <= 0x08ff)
+		|| (codePoint >= 0x0900 && codePoint <= 0x0dff)
+		|| (codePoint >= 0x0e00 && codePoint <= 0x0fff)
+		|| (codePoint >= 0x1000 && codePoint <= 0x109f)
+		|| (codePoint >= 0x1780 && codePoint <= 0x17ff)
+		|| (codePoint >= 0xfb50 && codePoint <= 0xfdff)
+		|| (codePoint >= 0xfe70 && codePoint <= 0xfeff);
+}
+
+// Whether any character of the text needs shaping. Those all lie at U+0600
+// and above, so text with no byte from 0xd8 up has none and is seen at once.
+bool TextNeedsShaping(const char* utf8, const char* end)
+{
+	const uint8* p = reinterpret_cast<const uint8*>(utf8);
+	const uint8* stop = reinterpret_cast<const uint8*>(end);
+	while (p < stop && *p < 0xd8)
+		p++;
+	for (const char* cursor = reinterpret_cast<const char*>(p); cursor < end;) {
+		if (NeedsShaping(NextCodePoint(&cursor, end)))
+			return true;
+	}
+	return false;
+}
+
+hb_script_t ScriptOf(uint32 codePoint)
+{
+	return hb_unicode_script(hb_unicode_funcs_get_default(), codePoint);
+}
+
+// Spaces, joiners and marks stay inside a run of shaped letters.
+bool JoinsRun(uint32 codePoint)
+{
+	const hb_script_t script = ScriptOf(codePoint);
+	return codePoint == ' ' || codePoint == 0xa0 || script == HB_SCRIPT_INHERITED;
+}
+
+}  // namespace
+
+float FontFace::Shape(const char* utf8, const char* end, std::vector<PlacedGlyph>* placed)
+{
+	std::vector<uint32> codePoints;
+	for (const char* cursor = utf8; cursor < end;)
+		codePoints.push_back(NextCodePoint(&cursor, end));
+
+	std::lock_guard<std::mutex> guard(fLock);
+	const size_t count = codePoints.size();
+	float pen = 0;
+	for (size_t i = 0; i < count;) {
+		if (!NeedsShaping(codePoints[i])) {
+			const Glyph* glyph = GlyphLocked(codePoints[i]);
+			placed->push_back(PlacedGlyph{glyph, pen, 0});
+			pen += glyph->advance;
+			i++;
+			continue;
+		}
+		// A run of one script, with the spaces and marks inside it; trailing
+		// spaces are left to the plain path.
+		const hb_script_t script = ScriptOf(codePoints[i]);
+		size_t runEnd = i + 1;
+		for (size_t j = i + 1; j < count; j++) {
+			if (NeedsShaping(codePoints[j]) && ScriptOf(codePoints[j]) == script)
+				runEnd = j + 1;
+			else if (!JoinsRun(codePoints[j]))
+				break;
+		}
+		while (runEnd < count && ScriptOf(codePoints[runEnd]) == HB_SCRIPT_INHERITED)
+			runEnd++;
+		pen = ShapeRun(codePoints.data(), count, i, runEnd - i, pen, placed);
+		i = runEnd;
+	}
+	return pen;
+}
+
+float FontFace::ShapeRun(const uint32* codePoints, size_t count, size_t start, size_t length,
+	float pen, std::vector<PlacedGlyph>* placed)
+{
+	const size_t slot = SlotFor(codePoints[start]);
+	if (fBuffer == NULL)
+		fBuffer = hb_buffer_create();
+	hb_buffer_clear_contents(fBuffer);
+	// The whole text is context, so letters join across the run's ends.
+	hb_buffer_add_codepoints(fBuffer, codePoints, int(count), unsigned(start), int(length));
+	hb_buffer_guess_segment_properties(fBuffer);
+	hb_shape(Shaper(slot), fBuffer, NULL, 0);
+
+	unsigned glyphCount = 0;
+	const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(fBuffer, &glyphCount);
+	const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(fBuffer, NULL);
+	for (unsigned g = 0; g < glyphCount; g++) {
+		const Glyph* glyph = ShapedGlyph(slot, infos[g].codepoint);
+		placed->push_back(PlacedGlyph{glyph, pen + positions[g].x_offset / 64.0f,
+			positions[g].y_offset / 64.0f});
+		pen += positions[g].x_advance / 64.0f;
+	}
+	return pen;
+}
+
 FontMetrics Metrics(FontFace* face)
 {
 	if (face == NULL)
@@ -346,6 +602,10 @@ float StringWidth(FontFace* face, const char* utf8, int32 length)
 	if (face == NULL || utf8 == NULL || length <= 0)
 		return 0;
 	const char* end = TextEnd(utf8, length);
+	if (TextNeedsShaping(utf8, end)) {
+		std::vector<PlacedGlyph> placed;
+		return face->Shape(utf8, end, &placed);
+	}
 	float width = 0;
 	for (const char* cursor = utf8; cursor < end;)
 		width += face->GlyphFor(NextCodePoint(&cursor, end))->advance;
@@ -383,6 +643,19 @@ float DrawGlyphs(Surface& surface, const pixman_region32_t& clip, FontFace* face
 	const char* utf8, const char* end, double x, double y, Blend blend)
 {
 	const int64 baseline = int64(floor(y + 0.5));
+	if (TextNeedsShaping(utf8, end)) {
+		std::vector<PlacedGlyph> placed;
+		const float advance = face->Shape(utf8, end, &placed);
+		for (const PlacedGlyph& at : placed) {
+			if (at.glyph->width > 0) {
+				int64 pen = int64(floor(x + at.x + 0.5));
+				int64 top = int64(floor(y - at.y + 0.5));
+				BlitGlyph(surface, clip, *at.glyph, pen + at.glyph->left, top - at.glyph->top,
+					blend);
+			}
+		}
+		return advance;
+	}
 	float advance = 0;
 	for (const char* cursor = utf8; cursor < end;) {
 		const Glyph* glyph = face->GlyphFor(NextCodePoint(&cursor, end));

@@ -1,0 +1,379 @@
+// The line viewer's figures, measured on the built program from outside:
+//   tail_ingest_vs_tail        10,000,000 lines of 50 bytes through a pipe, --once
+//                              --lines 10000 headless, wall time over `tail -n 10000`'s
+//   tail_rss_growth_kib        peak resident memory for 10,000,000 lines less that for
+//                              1,000,000
+//   tail_latency_ms            on Xvfb, a followed file written at 1,000 lines a second:
+//                              median time from a line's write to its pixels on the server
+//   tail_close_ms_under_flood  on Xvfb, 1,000,000 lines a second on standard input: the
+//                              time from the window's close request to the exit
+#include "XDriver.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+const int kLinesPerBlock = 20000;
+const size_t kLineBytes = 50;
+// Where the viewer's rows start in its window, their height, and the tint of
+// an error line.
+const int kListTop = 29;
+const int kRowHeight = 16;
+const int kProbeX = 780;
+const unsigned long kErrorTint = 0xffd6d6;
+
+double Now()
+{
+	timespec now;
+	clock_gettime(CLOCK_MONOTONIC, &now);
+	return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+void SleepUntil(double when)
+{
+	timespec target;
+	target.tv_sec = time_t(when);
+	target.tv_nsec = long((when - double(target.tv_sec)) * 1e9);
+	while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &target, NULL) == EINTR) {
+	}
+}
+
+double Median(std::vector<double> values)
+{
+	if (values.empty())
+		return -1;
+	std::sort(values.begin(), values.end());
+	return values[values.size() / 2];
+}
+
+// The median as the figure, with how many were measured and the slowest.
+void ReportMilliseconds(const char* figure, const char* what, const std::vector<double>& seconds)
+{
+	if (seconds.empty()) {
+		fprintf(stderr, "%s: the viewer's window did not show\n", figure);
+		return;
+	}
+	printf("  %zu %s, the slowest %.1f ms\n", seconds.size(), what,
+		1000 * *std::max_element(seconds.begin(), seconds.end()));
+	printf("%s: %.1f\n", figure, 1000 * Median(seconds));
+}
+
+// kLinesPerBlock different lines of kLineBytes each, newline included.
+std::string LineBlock()
+{
+	std::string block;
+	char line[kLineBytes + 1];
+	for (int i = 0; i < kLinesPerBlock; i++) {
+		int length = snprintf(line, sizeof(line), "2026-12-22 10:%02d:%02d.%03d INFO worker-%d item %d",
+			i / 60 % 60, i % 60, i % 1000, i % 8, i);
+		// Padded with spaces to the same length.
+		memset(line + length, ' ', kLineBytes - size_t(length));
+		line[kLineBytes - 1] = '\n';
+		block.append(line, kLineBytes);
+	}
+	return block;
+}
+
+bool WriteAll(int fd, const char* data, size_t size)
+{
+	while (size > 0) {
+		ssize_t written = write(fd, data, size);
+		if (written < 0 && errno == EINTR)
+			continue;
+		if (written <= 0)
+			return false;
+		data += written;
+		size -= size_t(written);
+	}
+	return true;
+}
+
+// A child writing lines into fd: blocks of lines as fast as the reader takes
+// them, or, with linesPerSecond, paced every millisecond; until count lines
+// (0: until the reader goes).
+pid_t StartWriter(int fd, long long count, long long linesPerSecond)
+{
+	const std::string block = LineBlock();
+	pid_t pid = fork();
+	if (pid != 0)
+		return pid;
+	signal(SIGPIPE, SIG_IGN);
+	if (linesPerSecond == 0) {
+		for (long long written = 0; written < count; written += kLinesPerBlock) {
+			if (!WriteAll(fd, block.data(), block.size()))
+				_exit(1);
+		}
+		_exit(0);
+	}
+	const size_t perTick = size_t(linesPerSecond / 1000) * kLineBytes;
+	size_t at = 0;
+	double tick = Now();
+	for (;;) {
+		if (at + perTick > block.size())
+			at = 0;
+		if (!WriteAll(fd, block.data() + at, perTick))
+			_exit(0);
+		at += perTick;
+		tick += 0.001;
+		SleepUntil(tick);
+	}
+}
+
+// Starts program with arguments; stdin from input unless -1; stdout and
+// stderr to /dev/null; extra environment as NAME=VALUE.
+pid_t Spawn(const std::string& program, const std::vector<std::string>& arguments, int input,
+	const std::vector<std::string>& environment)
+{
+	pid_t pid = fork();
+	if (pid != 0)
+		return pid;
+	if (input >= 0)
+		dup2(input, STDIN_FILENO);
+	int quiet = open("/dev/null", O_WRONLY);
+	dup2(quiet, STDOUT_FILENO);
+	dup2(quiet, STDERR_FILENO);
+	for (const std::string& setting : environment)
+		putenv(const_cast<char*>(setting.c_str()));
+	std::vector<char*> argv;
+	argv.push_back(const_cast<char*>(program.c_str()));
+	for (const std::string& argument : arguments)
+		argv.push_back(const_cast<char*>(argument.c_str()));
+	argv.push_back(NULL);
+	execvp(program.c_str(), argv.data());
+	_exit(127);
+}
+
+struct Finished {
+	double seconds;
+	long maxRssKib;
+	int status;
+};
+
+// Pipes count lines into program and waits for it.
+Finished PipeThrough(const std::string& program, const std::vector<std::string>& arguments,
+	long long count)
+{
+	int fds[2];
+	// Only the writer and the reader may hold the pipe's ends, or it never ends.
+	if (pipe2(fds, O_CLOEXEC) != 0)
+		return Finished{-1, -1, -1};
+	const double start = Now();
+	pid_t writer = StartWriter(fds[1], count, 0);
+	pid_t reader = Spawn(program, arguments, fds[0], {"QB_DISPLAY=headless"});
+	close(fds[0]);
+	close(fds[1]);
+	int status = 0;
+	rusage usage;
+	wait4(reader, &status, 0, &usage);
+	const double seconds = Now() - start;
+	waitpid(writer, NULL, 0);
+	return Finished{seconds, usage.ru_maxrss, status};
+}
+
+void Ingest()
+{
+	const long long lines = 10000000;
+	std::vector<double> ours;
+	std::vector<double> theirs;
+	for (int round = 0; round < 3; round++) {
+		ours.push_back(PipeThrough(QB_TAIL_PROGRAM, {"--once", "--lines", "10000"}, lines).seconds);
+		theirs.push_back(PipeThrough("tail", {"-n", "10000"}, lines).seconds);
+	}
+	printf("  10,000,000 lines: quellbrook-tail %.3f s, tail %.3f s (medians of 3)\n", Median(ours),
+		Median(theirs));
+	printf("tail_ingest_vs_tail: %.2f\n", Median(ours) / Median(theirs));
+}
+
+void MemoryGrowth()
+{
+	const std::vector<std::string> arguments = {"--once", "--lines", "10000"};
+	Finished small = PipeThrough(QB_TAIL_PROGRAM, arguments, 1000000);
+	Finished large = PipeThrough(QB_TAIL_PROGRAM, arguments, 10000000);
+	printf("  peak resident: %ld KiB for 1,000,000 lines, %ld KiB for 10,000,000\n",
+		small.maxRssKib, large.maxRssKib);
+	printf("tail_rss_growth_kib: %ld\n", large.maxRssKib - small.maxRssKib);
+}
+
+// Xvfb on a display it picks; stopped with the object.
+class VirtualServer {
+public:
+	bool Start()
+	{
+		int fds[2];
+		if (pipe(fds) != 0)
+			return false;
+		fPid = fork();
+		if (fPid == 0) {
+			close(fds[0]);
+			int quiet = open("/dev/null", O_WRONLY);
+			dup2(quiet, STDOUT_FILENO);
+			dup2(quiet, STDERR_FILENO);
+			std::string fd = std::to_string(fds[1]);
+			execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x800x24",
+				"-nolisten", "tcp", (char*)NULL);
+			_exit(127);
+		}
+		close(fds[1]);
+		char number[16] = {0};
+		ssize_t got = read(fds[0], number, sizeof(number) - 1);
+		close(fds[0]);
+		if (got <= 0)
+			return false;
+		fName = ":" + std::to_string(atoi(number));
+		return true;
+	}
+	~VirtualServer()
+	{
+		if (fPid > 0) {
+			kill(fPid, SIGTERM);
+			waitpid(fPid, NULL, 0);
+		}
+	}
+	const std::string& Name() const { return fName; }
+
+private:
+	pid_t fPid = -1;
+	std::string fName;
+};
+
+void StopProgram(pid_t pid)
+{
+	kill(pid, SIGTERM);
+	waitpid(pid, NULL, 0);
+}
+
+// Whether any visible row shows the error tint, read from the server.
+bool TintShown(Display* display, Window window, int rows)
+{
+	XImage* image = XGetImage(display, window, kProbeX, kListTop, 1, rows * kRowHeight, AllPlanes,
+		ZPixmap);
+	if (image == NULL)
+		return false;
+	bool shown = false;
+	for (int row = 0; row < rows && !shown; row++)
+		shown = (XGetPixel(image, 0, row * kRowHeight + kRowHeight / 2) & 0xffffff) == kErrorTint;
+	XDestroyImage(image);
+	return shown;
+}
+
+void Latency(const VirtualServer& server)
+{
+	const char* temporary = getenv("TMPDIR");
+	std::string directory = std::string(temporary != NULL ? temporary : P_tmpdir)
+		+ "/quellbrook-tail-bench-XXXXXX";
+	if (mkdtemp(&directory[0]) == NULL)
+		return;
+	const std::string path = directory + "/followed.log";
+	int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0644);
+	const std::string display = "DISPLAY=" + server.Name();
+	pid_t viewer = Spawn(QB_TAIL_PROGRAM, {path}, -1, {display, "QB_DISPLAY="});
+	qb::XDriver driver(server.Name().c_str());
+	Window window = driver.IsOpen() ? driver.WaitForWindow((path + " - *").c_str(), 20000) : 0;
+	Display* probe = XOpenDisplay(server.Name().c_str());
+	std::vector<double> latencies;
+	if (window != 0 && probe != NULL) {
+		const int rows = 25;
+		// Plain lines at 1,000 a second; every 100th an error line, whose
+		// tint shows when it reaches the screen. By the next, the last one
+		// has scrolled out of sight.
+		const std::string plain = LineBlock().substr(0, kLineBytes);
+		double tick = Now();
+		for (int line = 0; line < 6000; line++) {
+			const bool marker = line % 100 == 50;
+			if (marker) {
+				while (TintShown(probe, window, rows))
+					usleep(500);
+				const std::string text = "ERROR marker " + std::to_string(line) + "\n";
+				const double written = Now();
+				WriteAll(file, text.data(), text.size());
+				while (!TintShown(probe, window, rows) && Now() - written < 2)
+					usleep(200);
+				latencies.push_back(Now() - written);
+			} else {
+				WriteAll(file, plain.data(), plain.size());
+			}
+			tick += 0.001;
+			if (tick > Now())
+				SleepUntil(tick);
+		}
+	}
+	if (probe != NULL)
+		XCloseDisplay(probe);
+	StopProgram(viewer);
+	close(file);
+	unlink(path.c_str());
+	rmdir(directory.c_str());
+	ReportMilliseconds("tail_latency_ms", "lines timed", latencies);
+}
+
+void CloseUnderFlood(const VirtualServer& server)
+{
+	const std::string display = "DISPLAY=" + server.Name();
+	qb::XDriver driver(server.Name().c_str());
+	std::vector<double> closes;
+	if (!driver.IsOpen())
+		fprintf(stderr, "tail_bench: cannot open %s\n", server.Name().c_str());
+	for (int round = 0; round < 3 && driver.IsOpen(); round++) {
+		int fds[2];
+		if (pipe2(fds, O_CLOEXEC) != 0)
+			break;
+		pid_t writer = StartWriter(fds[1], 0, 1000000);
+		pid_t viewer = Spawn(QB_TAIL_PROGRAM, {}, fds[0], {display, "QB_DISPLAY="});
+		close(fds[0]);
+		close(fds[1]);
+		Window window = driver.WaitForWindow("standard input - *", 20000);
+		if (window == 0) {
+			int status = 0;
+			if (waitpid(viewer, &status, WNOHANG) == viewer)
+				fprintf(stderr, "tail_bench: the viewer ended at once, status %d\n", status);
+			StopProgram(viewer);
+			StopProgram(writer);
+			break;
+		}
+		// A second of the flood first.
+		usleep(1000000);
+		const double asked = Now();
+		driver.RequestClose(window);
+		int status = 0;
+		waitpid(viewer, &status, 0);
+		closes.push_back(Now() - asked);
+		StopProgram(writer);
+	}
+	ReportMilliseconds("tail_close_ms_under_flood", "closes", closes);
+}
+
+}  // namespace
+
+int main()
+{
+	setvbuf(stdout, NULL, _IOLBF, 0);
+	Ingest();
+	MemoryGrowth();
+	VirtualServer server;
+	if (!server.Start()) {
+		fprintf(stderr, "tail_bench: no Xvfb, so no latency or close figures\n");
+		return 0;
+	}
+	Latency(server);
+	CloseUnderFlood(server);
+	return 0;
+}

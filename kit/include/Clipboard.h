@@ -1,0 +1,46 @@
+// The clipboard: a message of data under a lock. Lock it, Clear it, add the
+// data to Data() (text as "text/plain" of B_MIME_TYPE), Commit, Unlock. On a
+// display with an X server, committed text is offered to other programs as
+// the CLIPBOARD selection; without one the clipboard is the process's own.
+#ifndef _CLIPBOARD_H
+#define _CLIPBOARD_H
+
+#include <Message.h>
+#include <SupportDefs.h>
+
+class BClipboard {
+public:
+	// Only the system clipboard, "system", is shared with other programs;
+	// others live in the process.
+	BClipboard(const char* name, bool transient = false);
+	virtual ~BClipboard();
+
+	const char* Name() const;
+
+	// Recursive per thread, as a locker is.
+	bool Lock();
+	void Unlock();
+	bool IsLocked() const;
+
+	// Each needs the lock. Clear empties Data(); Commit makes it the
+	// clipboard's content; Revert brings back the last content committed.
+	status_t Clear();
+	status_t Commit();
+	status_t Revert();
+	// NULL unless the calling thread holds the lock.
+	BMessage* Data() const;
+
+	// How many times the content was committed in this process.
+	uint32 LocalCount() const;
+
+private:
+	BClipboard(const BClipboard&);
+	BClipboard& operator=(const BClipboard&);
+
+	struct State;
+	State* fState;
+};
+
+extern BClipboard* be_clipboard;
+
+#endif

@@ -1,0 +1,207 @@
+#include "LineText.h"
+
+#include <ctype.h>
+#include <stdio.h>
+#include <string.h>
+#include <strings.h>
+
+namespace tail {
+
+namespace {
+
+const char kReplacement[] = "\xef\xbf\xbd";
+
+// The length of the well-formed UTF-8 sequence at p, or 0.
+size_t SequenceLength(const unsigned char* p, const unsigned char* end)
+{
+	const unsigned char lead = p[0];
+	size_t length;
+	unsigned char low = 0x80;
+	unsigned char high = 0xbf;
+	if (lead >= 0xc2 && lead <= 0xdf) {
+		length = 2;
+	} else if (lead >= 0xe0 && lead <= 0xef) {
+		length = 3;
+		// No overlong forms, no surrogates.
+		if (lead == 0xe0)
+			low = 0xa0;
+		else if (lead == 0xed)
+			high = 0x9f;
+	} else if (lead >= 0xf0 && lead <= 0xf4) {
+		length = 4;
+		if (lead == 0xf0)
+			low = 0x90;
+		else if (lead == 0xf4)
+			high = 0x8f;
+	} else {
+		return 0;
+	}
+	if (size_t(end - p) < length || p[1] < low || p[1] > high)
+		return 0;
+	for (size_t i = 2; i < length; i++) {
+		if ((p[i] & 0xc0) != 0x80)
+			return 0;
+	}
+	return length;
+}
+
+bool IsWordCharacter(char c)
+{
+	return isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
+
+// Whether word stands at text[at] on its own, not inside a longer word.
+bool WordAt(const char* text, size_t length, size_t at, const char* word, size_t wordLength)
+{
+	if (at + wordLength > length || memcmp(text + at, word, wordLength) != 0)
+		return false;
+	if (at > 0 && IsWordCharacter(text[at - 1]))
+		return false;
+	return at + wordLength == length || !IsWordCharacter(text[at + wordLength]);
+}
+
+struct Mark {
+	const char* word;
+	Level level;
+};
+
+const Mark kCapitalWords[] = {
+	{"ERROR", Level::kError}, {"ERR", Level::kError}, {"FATAL", Level::kError},
+	{"CRITICAL", Level::kError}, {"CRIT", Level::kError}, {"PANIC", Level::kError},
+	{"EMERG", Level::kError}, {"ALERT", Level::kError}, {"SEVERE", Level::kError},
+	{"WARN", Level::kWarning}, {"WARNING", Level::kWarning},
+};
+
+const Mark kValueWords[] = {
+	{"error", Level::kError}, {"err", Level::kError}, {"fatal", Level::kError},
+	{"critical", Level::kError}, {"crit", Level::kError}, {"panic", Level::kError},
+	{"emerg", Level::kError}, {"alert", Level::kError},
+	{"warn", Level::kWarning}, {"warning", Level::kWarning},
+};
+
+const char* const kLevelKeys[] = {"level=", "lvl=", "severity="};
+
+Level Stronger(Level a, Level b)
+{
+	return a > b ? a : b;
+}
+
+// level=error, lvl="WARN", severity=fatal: the key and its value in any case.
+Level KeyValueLevel(const char* text, size_t length, size_t at)
+{
+	for (const char* key : kLevelKeys) {
+		size_t keyLength = strlen(key);
+		if (at + keyLength > length || strncasecmp(text + at, key, keyLength) != 0
+			|| (at > 0 && IsWordCharacter(text[at - 1]))) {
+			continue;
+		}
+		size_t value = at + keyLength;
+		if (value < length && (text[value] == '"' || text[value] == '\''))
+			value++;
+		size_t valueEnd = value;
+		while (valueEnd < length && isalpha(static_cast<unsigned char>(text[valueEnd])))
+			valueEnd++;
+		for (const Mark& mark : kValueWords) {
+			if (strlen(mark.word) == valueEnd - value
+				&& strncasecmp(text + value, mark.word, valueEnd - value) == 0) {
+				return mark.level;
+			}
+		}
+	}
+	return Level::kNormal;
+}
+
+// A syslog or kernel priority in front: <3>, <11>, <134>; the severity is the
+// number modulo 8.
+Level PriorityLevel(const char* text, size_t length)
+{
+	if (length < 3 || text[0] != '<')
+		return Level::kNormal;
+	int priority = 0;
+	size_t i = 1;
+	for (; i < length && i <= 3 && isdigit(static_cast<unsigned char>(text[i])); i++)
+		priority = priority * 10 + (text[i] - '0');
+	if (i == 1 || i >= length || text[i] != '>' || priority > 191)
+		return Level::kNormal;
+	int severity = priority % 8;
+	if (severity <= 3)
+		return Level::kError;
+	return severity == 4 ? Level::kWarning : Level::kNormal;
+}
+
+}  // namespace
+
+std::string DisplayText(const char* text, size_t length)
+{
+	const size_t shown = length < kShownBytes ? length : kShownBytes;
+	const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+	const unsigned char* end = p + shown;
+	std::string result;
+	result.reserve(shown + 16);
+	int column = 0;
+	while (p < end) {
+		const unsigned char c = *p;
+		if (c == '\t') {
+			int spaces = kTabWidth - column % kTabWidth;
+			result.append(size_t(spaces), ' ');
+			column += spaces;
+			p++;
+			continue;
+		}
+		if (c < 0x20 || c == 0x7f) {
+			result += kReplacement;
+			p++;
+		} else if (c < 0x80) {
+			result += char(c);
+			p++;
+		} else {
+			size_t sequence = SequenceLength(p, end);
+			// A character cut by the row's limit is not an error of the input.
+			if (sequence == 0 && end < reinterpret_cast<const unsigned char*>(text) + length
+				&& SequenceLength(p, reinterpret_cast<const unsigned char*>(text) + length) != 0) {
+				break;
+			}
+			if (sequence == 0) {
+				result += kReplacement;
+				p++;
+			} else {
+				result.append(reinterpret_cast<const char*>(p), sequence);
+				p += sequence;
+			}
+		}
+		column++;
+	}
+	if (length > kShownBytes) {
+		char mark[48];
+		snprintf(mark, sizeof(mark), " \xe2\x80\xa6 (%zu bytes)", length);
+		result += mark;
+	}
+	return result;
+}
+
+Level LevelOf(const char* text, size_t length)
+{
+	Level level = PriorityLevel(text, length);
+	for (size_t at = 0; at < length && level != Level::kError; at++) {
+		const char c = text[at];
+		if (c >= 'A' && c <= 'Z') {
+			for (const Mark& mark : kCapitalWords) {
+				if (WordAt(text, length, at, mark.word, strlen(mark.word)))
+					level = Stronger(level, mark.level);
+			}
+		}
+		if (c == 'e' && WordAt(text, length, at, "error", 5) && at + 5 < length
+			&& text[at + 5] == ':') {
+			level = Level::kError;
+		}
+		if (c == 'w' && WordAt(text, length, at, "warning", 7) && at + 7 < length
+			&& text[at + 7] == ':') {
+			level = Stronger(level, Level::kWarning);
+		}
+		if (c == 'l' || c == 'L' || c == 's' || c == 'S')
+			level = Stronger(level, KeyValueLevel(text, length, at));
+	}
+	return level;
+}
+
+}  // namespace tail

@@ -1,0 +1,30 @@
+// What a row shows of a line: valid UTF-8 whatever the bytes were, tabs
+// expanded, control characters made visible, and a cut with a mark when the
+// line is long; and whether the line reports an error or a warning.
+#ifndef QB_TAIL_LINE_TEXT_H
+#define QB_TAIL_LINE_TEXT_H
+
+#include <stddef.h>
+
+#include <string>
+
+namespace tail {
+
+// Bytes of a line a row shows at most; the item keeps the whole line.
+const size_t kShownBytes = 4096;
+const int kTabWidth = 8;
+
+// Invalid UTF-8, NUL and other control characters become U+FFFD; a line over
+// kShownBytes ends after them with " … (N bytes)".
+std::string DisplayText(const char* text, size_t length);
+
+enum class Level { kNormal, kWarning, kError };
+
+// Looks for the usual marks: the words ERROR, FATAL, WARN and their kin in
+// capitals, "error:" and "warning:" as compilers write them, level=error and
+// its kin in key=value logs, and a syslog priority such as <3> in front.
+Level LevelOf(const char* text, size_t length);
+
+}  // namespace tail
+
+#endif

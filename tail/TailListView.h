@@ -1,0 +1,33 @@
+// The list view of the viewer: the list view's own keys, and Home to go back
+// to the newest line, P to pause, Ctrl+C to copy the selected line.
+#ifndef QB_TAIL_TAIL_LIST_VIEW_H
+#define QB_TAIL_TAIL_LIST_VIEW_H
+
+#include "FastListView.h"
+#include "TailItem.h"
+
+namespace tail {
+
+// Sent to the window when P is pressed in the list.
+const uint32 kTogglePause = 'tpau';
+
+class TailListView : public FastListView<TailItem> {
+public:
+	TailListView(BRect frame, int32 capacity);
+
+	virtual void KeyDown(const char* bytes, int32 numBytes);
+
+	SelectedItem* Selection() { return &fSelection; }
+	// True while the newest line is not at the top: new lines are held then.
+	bool ScrolledAway() const { return Bounds().top > 0; }
+	void ScrollToNewest();
+	// Puts the selected line's full text on the clipboard; false without one.
+	bool CopySelection();
+
+private:
+	SelectedItem fSelection;
+};
+
+}  // namespace tail
+
+#endif

@@ -1,0 +1,116 @@
+// The built program from outside: its command line, its errors and --once on
+// a pipe.
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <string>
+
+namespace {
+
+struct Outcome {
+	int status;
+	std::string output;
+};
+
+// Runs the program through the shell with both outputs captured together.
+Outcome RunProgram(const std::string& arguments, const std::string& input = "")
+{
+	std::string command = input.empty() ? "" : input + " | ";
+	command += "QB_DISPLAY=headless '" QB_TAIL_PROGRAM "' " + arguments + " 2>&1";
+	Outcome run{-1, ""};
+	FILE* pipe = popen(command.c_str(), "r");
+	if (pipe == NULL)
+		return run;
+	char buffer[4096];
+	size_t got;
+	while ((got = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+		run.output.append(buffer, got);
+	int status = pclose(pipe);
+	run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+	return run;
+}
+
+TEST(TailProgram, RefusesBadCommandLinesWithAClearMessageAndStatus2)
+{
+	struct Case {
+		const char* arguments;
+		const char* message;
+	};
+	const Case cases[] = {
+		{"--bogus", "unknown option '--bogus'"},
+		{"-x", "unknown option '-x'"},
+		{"--lines", "--lines needs a value"},
+		{"--lines 0", "--lines takes a whole number from 1 to 1000000, not '0'"},
+		{"--lines=12abc", "not '12abc'"},
+		{"--lines 99999999999", "not '99999999999'"},
+		{"--once=yes", "--once takes no value"},
+		{"--grep", "--grep needs a value"},
+		{"--grep '(open'", "bad regular expression '(open'"},
+		{"/nonexistent/file.log", "cannot open '/nonexistent/file.log': No such file or directory"},
+		{"/", "cannot read '/': Is a directory"},
+		{"a.log b.log", "only one FILE"},
+		{"< /", "cannot read standard input: Is a directory"},
+	};
+	for (const Case& test : cases) {
+		SCOPED_TRACE(test.arguments);
+		Outcome run = RunProgram(test.arguments);
+		EXPECT_EQ(run.status, 2) << run.output;
+		EXPECT_NE(run.output.find(test.message), std::string::npos) << run.output;
+		EXPECT_NE(run.output.find("--help"), std::string::npos) << run.output;
+	}
+}
+
+// The kit opens a closed standard input on /dev/null before main, so the
+// program reads an input that has ended instead of whatever it opens first.
+TEST(TailProgram, AClosedStandardInputReadsAsAnEndedOne)
+{
+	Outcome run = RunProgram("--once - <&-");
+	EXPECT_EQ(run.status, 0) << run.output;
+	EXPECT_NE(run.output.find("0 lines read"), std::string::npos) << run.output;
+}
+
+TEST(TailProgram, HelpDescribesTheOptions)
+{
+	Outcome run = RunProgram("--help");
+	EXPECT_EQ(run.status, 0);
+	for (const char* option : {"--lines N", "--grep REGEX", "--once", "FILE"})
+		EXPECT_NE(run.output.find(option), std::string::npos) << option;
+}
+
+TEST(TailProgram, OnceOnAPipeShowsEverythingAndSummarizes)
+{
+	struct Case {
+		const char* input;
+		const char* arguments;
+		unsigned long read;
+		// Lines entered into the list: every line kept, and more when the
+		// input took several frames to arrive.
+		unsigned long leastShown;
+		unsigned long mostShown;
+	};
+	const Case cases[] = {
+		{"seq 1 50000", "--once --lines 100", 50000, 100, 50000},
+		{"seq 1 30", "--once -", 30, 30, 30},
+		{"seq 1 1000", "--once --grep '^9'", 1000, 111, 111},
+		{"printf ''", "--once", 0, 0, 0},
+	};
+	for (const Case& test : cases) {
+		SCOPED_TRACE(test.arguments);
+		Outcome run = RunProgram(test.arguments, test.input);
+		EXPECT_EQ(run.status, 0) << run.output;
+		unsigned long read = 0;
+		unsigned long shown = 0;
+		double seconds = -1;
+		ASSERT_EQ(sscanf(run.output.c_str(), "quellbrook-tail: %lu lines read, %lu shown, %lf s\n",
+			&read, &shown, &seconds), 3) << run.output;
+		EXPECT_EQ(read, test.read);
+		EXPECT_GE(shown, test.leastShown);
+		EXPECT_LE(shown, test.mostShown);
+		EXPECT_GE(seconds, 0);
+	}
+}
+
+}  // namespace
