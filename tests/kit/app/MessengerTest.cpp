@@ -175,7 +175,8 @@ TEST(Messenger, RepliesGoToTheHandlerNamedWhenSending)
 	int32 echoed = 0;
 	ASSERT_EQ(journal.Messages()[0].FindInt32("echo", &echoed), B_OK);
 	EXPECT_EQ(echoed, (int32)'ping');
-	EXPECT_EQ(echo->replyStatus, B_OK);
+	// The reply can arrive before the echo's thread has stored the status.
+	EXPECT_TRUE(WaitFor([&]() { return echo->replyStatus == B_OK; }));
 
 	// Without a return address there is nowhere to reply to.
 	ASSERT_EQ(BMessenger(echo).SendMessage('ping'), B_OK);
