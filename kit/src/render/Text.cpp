@@ -355,6 +355,8 @@ FontFace* FindFace(const char* family, const char* style, float size)
 				"open); text will not be drawn\n", program_invocation_short_name);
 			registry.toldNoFont = true;
 		}
+		// Remembered, so that every later measure does not ask fontconfig again.
+		registry.faces[key];
 		return NULL;
 	}
 	std::unique_ptr<FontFace>& slot = registry.faces[key];
