@@ -16,6 +16,7 @@ class BScrollView;
 class BWindow;
 
 namespace qb {
+class InputRouting;
 struct ViewClipping;
 struct WindowState;
 }
@@ -240,6 +241,7 @@ private:
 	friend class BScrollBar;
 	friend class BWindow;
 	friend struct qb::WindowState;
+	friend class qb::InputRouting;
 
 	BView(const BView&);
 	BView& operator=(const BView&);

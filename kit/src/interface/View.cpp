@@ -116,7 +116,7 @@ void BView::KeyDown(const char* bytes, int32 numBytes)
 	// Control-Tab belongs to the view (it types a tab where tabs are text).
 	if ((modifiers & (B_CONTROL_KEY | B_COMMAND_KEY | B_OPTION_KEY)) != 0)
 		return;
-	State()->NavigateFocus((modifiers & B_SHIFT_KEY) != 0);
+	State()->Input().NavigateFocus((modifiers & B_SHIFT_KEY) != 0);
 }
 
 void BView::MessageReceived(BMessage* message)
@@ -143,22 +143,19 @@ void BView::MakeFocus(bool focus)
 {
 	if (fWindow == NULL)
 		return;
-	WindowState* state = State();
+	qb::InputRouting& input = State()->Input();
 	if (focus) {
-		BView* previous = state->focus;
-		if (previous == this)
-			return;
-		state->focus = this;
-		if (previous != NULL)
+		BView* previous = input.TakeFocus(this);
+		if (previous != NULL && previous != this)
 			previous->MakeFocus(false);
-	} else if (state->focus == this) {
-		state->focus = NULL;
+	} else {
+		input.DropFocus(this);
 	}
 }
 
 bool BView::IsFocus() const
 {
-	return fWindow != NULL && State()->focus == this;
+	return fWindow != NULL && State()->Input().IsFocus(this);
 }
 
 status_t BView::SetEventMask(uint32 mask, uint32 options)
@@ -176,7 +173,7 @@ uint32 BView::EventMask()
 status_t BView::SetMouseEventMask(uint32 mask, uint32 options)
 {
 	// Only while a button is held: the release ends it.
-	if (fWindow == NULL || State()->buttons == 0)
+	if (fWindow == NULL || State()->Input().Buttons() == 0)
 		return B_ERROR;
 	fMouseEventMask = mask;
 	fMouseEventOptions = options;
@@ -193,8 +190,8 @@ void BView::GetMouse(BPoint* location, uint32* buttons, bool checkMessageQueue)
 			// The newest posted state, also while its events still wait in the queue.
 			state->link->GetPointer(&where, &held);
 		} else {
-			where = state->pointer;
-			held = state->buttons;
+			where = state->Input().Pointer();
+			held = state->Input().Buttons();
 		}
 		state->EnsureVisible(this);
 		where -= WindowState::ClippingOf(this).origin;
@@ -422,7 +419,7 @@ void BView::DetachSubtree()
 {
 	for (BView* child = fFirstChild; child != NULL; child = child->fNextSibling)
 		child->DetachSubtree();
-	State()->ForgetView(this);
+	State()->Input().Forget(this);
 	fWindow->RemoveHandler(this);
 	SetNextHandler(NULL);
 	fWindow = NULL;
@@ -447,13 +444,12 @@ void BView::Hide()
 {
 	if (fHideLevel++ == 0 && fWindow != NULL) {
 		InvalidateFrame();
-		if (State()->focus != NULL) {
-			// A hidden view cannot keep the keys.
-			for (BView* view = State()->focus; view != NULL; view = view->fParent) {
-				if (view == this) {
-					State()->focus->MakeFocus(false);
-					break;
-				}
+		// A hidden view cannot keep the keys.
+		BView* focus = State()->Input().Focus();
+		for (BView* view = focus; view != NULL; view = view->fParent) {
+			if (view == this) {
+				focus->MakeFocus(false);
+				break;
 			}
 		}
 		State()->GeometryChanged();

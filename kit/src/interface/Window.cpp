@@ -127,16 +127,16 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* target)
 		case B_MOUSE_DOWN:
 		case B_MOUSE_UP:
 		case B_MOUSE_MOVED:
-			fState->DispatchMouse(message);
+			fState->Input().DispatchMouse(message);
 			break;
 
 		case B_MOUSE_WHEEL_CHANGED:
-			fState->DispatchWheel(message);
+			fState->Input().DispatchWheel(message);
 			break;
 
 		case B_KEY_DOWN:
 		case B_KEY_UP:
-			fState->DispatchKey(message);
+			fState->Input().DispatchKey(message);
 			break;
 
 		case B_WINDOW_ACTIVATED:
@@ -304,7 +304,7 @@ BView* BWindow::FindView(BPoint point) const
 
 BView* BWindow::CurrentFocus() const
 {
-	return fState->focus;
+	return fState->Input().Focus();
 }
 
 // #pragma mark - geometry

@@ -1,5 +1,5 @@
 // Input routing: pointer events to the view under the pointer and to the views
-// that asked for them, keys to the focus, Tab through the navigable views.
+// that asked for them, keys to the fFocus, Tab through the navigable views.
 #include "interface/WindowState.h"
 
 #include <AppDefs.h>
@@ -15,7 +15,7 @@ namespace qb {
 
 namespace {
 
-// Fixed places in WindowState::receivers; the views asking for pointer events follow.
+// Fixed places in the fReceivers of a pointer event; the views asking for pointer events follow.
 enum {
 	kUnderPointer,
 	kPreviouslyUnderPointer,
@@ -24,25 +24,59 @@ enum {
 
 }  // namespace
 
-void WindowState::DispatchMouse(BMessage* message)
+InputRouting::InputRouting(WindowState& state)
+	: fState(state),
+	  fFocus(NULL),
+	  fPointerView(NULL),
+	  fButtons(0)
+{
+}
+
+BView* InputRouting::TakeFocus(BView* view)
+{
+	BView* previous = fFocus;
+	fFocus = view;
+	return previous;
+}
+
+void InputRouting::DropFocus(const BView* view)
+{
+	if (fFocus == view)
+		fFocus = NULL;
+}
+
+void InputRouting::Forget(const BView* view)
+{
+	if (fFocus == view)
+		fFocus = NULL;
+	if (fPointerView == view)
+		fPointerView = NULL;
+	for (BView*& receiver : fReceivers) {
+		if (receiver == view)
+			receiver = NULL;
+	}
+}
+
+void InputRouting::DispatchMouse(BMessage* message)
 {
 	// Counted for every move taken from the queue, even one dropped below.
-	bool newerMoveQueued = message->what == B_MOUSE_MOVED && link->NewerMoveQueued();
+	bool newerMoveQueued = message->what == B_MOUSE_MOVED && fState.link->NewerMoveQueued();
 	BPoint where;
 	if (message->FindPoint("where", &where) != B_OK || !isfinite(where.x) || !isfinite(where.y))
 		return;
 	int32 held = 0;
 	message->FindInt32("buttons", &held);
+	BView* root = fState.root;
 
-	// Hooks may remove views; ForgetView clears them from this list.
-	receivers.clear();
-	receivers.push_back(window->FindView(where));
-	receivers.push_back(pointerView);
+	// Hooks may remove views; Forget clears them from this list.
+	fReceivers.clear();
+	fReceivers.push_back(fState.window->FindView(where));
+	fReceivers.push_back(fPointerView);
 	bool dropHistory = false;
 	for (BView* view = root->NextInTree(root); view != NULL; view = view->NextInTree(root)) {
 		if (((view->fEventMask | view->fMouseEventMask) & B_POINTER_EVENTS) == 0)
 			continue;
-		receivers.push_back(view);
+		fReceivers.push_back(view);
 		if (((view->fEventOptions | view->fMouseEventOptions) & B_NO_POINTER_HISTORY) != 0)
 			dropHistory = true;
 	}
@@ -50,16 +84,16 @@ void WindowState::DispatchMouse(BMessage* message)
 	if (newerMoveQueued && dropHistory)
 		return;
 
-	pointer = where;
-	buttons = (uint32)held;
+	fPointer = where;
+	fButtons = (uint32)held;
 	if (!message->HasPoint("screen_where"))
-		message->AddPoint("screen_where", window->ConvertToScreen(where));
+		message->AddPoint("screen_where", fState.window->ConvertToScreen(where));
 
 	auto deliver = [&](size_t index, uint32 transit) {
-		BView* view = receivers[index];
+		BView* view = fReceivers[index];
 		if (view == NULL)
 			return;
-		EnsureVisible(view);
+		fState.EnsureVisible(view);
 		BPoint local = where - view->fClipping->origin;
 		if (message->ReplacePoint("be:view_where", local) != B_OK)
 			message->AddPoint("be:view_where", local);
@@ -78,32 +112,32 @@ void WindowState::DispatchMouse(BMessage* message)
 		}
 	};
 	auto isListener = [&](size_t index) {
-		BView* view = receivers[index];
-		return view != NULL && view != receivers[kUnderPointer]
-			&& view != receivers[kPreviouslyUnderPointer];
+		BView* view = fReceivers[index];
+		return view != NULL && view != fReceivers[kUnderPointer]
+			&& view != fReceivers[kPreviouslyUnderPointer];
 	};
 
 	switch (message->what) {
 		case B_MOUSE_DOWN:
 			// A press says where the pointer is, moved there or not.
-			pointerView = receivers[kUnderPointer];
+			fPointerView = fReceivers[kUnderPointer];
 			deliver(kUnderPointer, 0);
-			for (size_t i = kFirstListener; i < receivers.size(); i++) {
-				if (receivers[i] != receivers[kUnderPointer])
+			for (size_t i = kFirstListener; i < fReceivers.size(); i++) {
+				if (fReceivers[i] != fReceivers[kUnderPointer])
 					deliver(i, 0);
 			}
 			break;
 
 		case B_MOUSE_MOVED:
 		{
-			pointerView = receivers[kUnderPointer];
-			if (receivers[kUnderPointer] != receivers[kPreviouslyUnderPointer]) {
+			fPointerView = fReceivers[kUnderPointer];
+			if (fReceivers[kUnderPointer] != fReceivers[kPreviouslyUnderPointer]) {
 				deliver(kPreviouslyUnderPointer, B_EXITED_VIEW);
 				deliver(kUnderPointer, B_ENTERED_VIEW);
 			} else {
 				deliver(kUnderPointer, B_INSIDE_VIEW);
 			}
-			for (size_t i = kFirstListener; i < receivers.size(); i++) {
+			for (size_t i = kFirstListener; i < fReceivers.size(); i++) {
 				if (isListener(i))
 					deliver(i, B_OUTSIDE_VIEW);
 			}
@@ -115,8 +149,8 @@ void WindowState::DispatchMouse(BMessage* message)
 			// The views tracking the pointer take the release; only without
 			// them does the view under the pointer.
 			bool tracked = false;
-			for (size_t i = kFirstListener; i < receivers.size(); i++) {
-				if (receivers[i] != NULL) {
+			for (size_t i = kFirstListener; i < fReceivers.size(); i++) {
+				if (fReceivers[i] != NULL) {
 					tracked = true;
 					deliver(i, 0);
 				}
@@ -133,41 +167,42 @@ void WindowState::DispatchMouse(BMessage* message)
 			break;
 		}
 	}
-	receivers.clear();
+	fReceivers.clear();
 }
 
-void WindowState::DispatchWheel(BMessage* message)
+void InputRouting::DispatchWheel(BMessage* message)
 {
-	BPoint where = pointer;
+	BPoint where = fPointer;
 	message->FindPoint("where", &where);
 	if (!isfinite(where.x) || !isfinite(where.y))
 		return;
-	if (BView* view = window->FindView(where))
+	if (BView* view = fState.window->FindView(where))
 		view->MessageReceived(message);
 }
 
-void WindowState::DispatchKey(BMessage* message)
+void InputRouting::DispatchKey(BMessage* message)
 {
 	const char* bytes = NULL;
 	if (message->FindString("bytes", &bytes) != B_OK || bytes == NULL || bytes[0] == '\0')
 		return;
 	int32 numBytes = (int32)strlen(bytes);
 	bool down = message->what == B_KEY_DOWN;
+	BView* root = fState.root;
 
-	receivers.clear();
-	receivers.push_back(focus);
+	fReceivers.clear();
+	fReceivers.push_back(fFocus);
 	for (BView* view = root->NextInTree(root); view != NULL; view = view->NextInTree(root)) {
-		if ((view->fEventMask & B_KEYBOARD_EVENTS) != 0 && view != focus)
-			receivers.push_back(view);
+		if ((view->fEventMask & B_KEYBOARD_EVENTS) != 0 && view != fFocus)
+			fReceivers.push_back(view);
 	}
-	if (receivers[0] == NULL && down && bytes[0] == B_TAB) {
-		// No focus yet: Tab picks the first (or with Shift the last) navigable view.
+	if (fReceivers[0] == NULL && down && bytes[0] == B_TAB) {
+		// No fFocus yet: Tab picks the first (or with Shift the last) navigable view.
 		int32 modifiers = 0;
 		message->FindInt32("modifiers", &modifiers);
 		NavigateFocus((modifiers & B_SHIFT_KEY) != 0);
 	}
-	for (size_t i = 0; i < receivers.size(); i++) {
-		BView* view = receivers[i];
+	for (size_t i = 0; i < fReceivers.size(); i++) {
+		BView* view = fReceivers[i];
 		if (view == NULL)
 			continue;
 		if (down)
@@ -175,11 +210,12 @@ void WindowState::DispatchKey(BMessage* message)
 		else
 			view->KeyUp(bytes, numBytes);
 	}
-	receivers.clear();
+	fReceivers.clear();
 }
 
-void WindowState::NavigateFocus(bool backwards)
+void InputRouting::NavigateFocus(bool backwards)
 {
+	BView* root = fState.root;
 	// The tree in pre-order, NULL standing for the gap between its end and its start.
 	auto step = [&](BView* view) -> BView* {
 		if (!backwards)
@@ -191,7 +227,7 @@ void WindowState::NavigateFocus(bool backwards)
 			last = last->fLastChild;
 		return last == root ? NULL : last;
 	};
-	BView* start = focus;
+	BView* start = fFocus;
 	for (BView* view = step(start); view != start; view = step(view)) {
 		if (view != NULL && (view->fFlags & B_NAVIGABLE) != 0 && !view->IsHidden(NULL)) {
 			view->MakeFocus(true);

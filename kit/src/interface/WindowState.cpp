@@ -75,16 +75,14 @@ WindowState::WindowState(BWindow* window, BRect frame, const char* title, window
 	  syncAfterPass(false),
 	  geometryStamp(1),
 	  clipStamp(1),
-	  focus(NULL),
-	  pointerView(NULL),
-	  buttons(0),
 	  active(false),
 	  hideLevel(1),
 	  everShown(false),
 	  closed(false),
 	  pulseRate(500000),
 	  pulseRunner(NULL),
-	  native(NULL)
+	  native(NULL),
+	  fInput(*this)
 {
 	pixman_region32_init(&dirty);
 	pixman_region32_init(&update);
@@ -484,18 +482,6 @@ void WindowState::UpdatePulse()
 	if (wanted) {
 		BMessage pulse(B_PULSE);
 		pulseRunner = new BMessageRunner(BMessenger(window), &pulse, pulseRate);
-	}
-}
-
-void WindowState::ForgetView(BView* view)
-{
-	if (focus == view)
-		focus = NULL;
-	if (pointerView == view)
-		pointerView = NULL;
-	for (BView*& receiver : receivers) {
-		if (receiver == view)
-			receiver = NULL;
 	}
 }
 

@@ -10,6 +10,7 @@
 #include <Window.h>
 
 #include "display/DamageList.h"
+#include "interface/InputRouting.h"
 #include "render/Render.h"
 
 #include <pixman.h>
@@ -99,15 +100,9 @@ struct WindowState {
 	void ApplyResize(float width, float height);
 	void SetActive(bool active);
 	void UpdatePulse();
-	// The view is leaving the window: no input state may point into it.
-	void ForgetView(BView* view);
 	void Close();
 
-	// Input routing, on the window's thread.
-	void DispatchMouse(BMessage* message);
-	void DispatchWheel(BMessage* message);
-	void DispatchKey(BMessage* message);
-	void NavigateFocus(bool backwards);
+	InputRouting& Input() { return fInput; }
 
 	BWindow* window;
 	BView* root;
@@ -130,11 +125,6 @@ struct WindowState {
 	uint32 geometryStamp;
 	uint32 clipStamp;
 
-	BView* focus;
-	BView* pointerView;  // the deepest view under the pointer at the last move
-	uint32 buttons;
-	BPoint pointer;      // window coordinates of the last pointer event dispatched
-	std::vector<BView*> receivers;  // of the pointer event being dispatched
 	bool active;
 	int32 hideLevel;     // Show and Hide nest; shown at 0
 	bool everShown;
@@ -143,6 +133,9 @@ struct WindowState {
 	BMessageRunner* pulseRunner;
 
 	display::NativeWindow* native;
+
+private:
+	InputRouting fInput;
 };
 
 }  // namespace qb
