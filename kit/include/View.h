@@ -19,6 +19,7 @@ namespace qb {
 class InputRouting;
 struct ViewClipping;
 struct WindowState;
+class WindowUpdates;
 }
 
 // Resizing modes: each view edge follows the parent's left/top, right/bottom
@@ -242,6 +243,7 @@ private:
 	friend class BWindow;
 	friend struct qb::WindowState;
 	friend class qb::InputRouting;
+	friend class qb::WindowUpdates;
 
 	BView(const BView&);
 	BView& operator=(const BView&);

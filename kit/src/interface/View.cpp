@@ -193,7 +193,7 @@ void BView::GetMouse(BPoint* location, uint32* buttons, bool checkMessageQueue)
 			where = state->Input().Pointer();
 			held = state->Input().Buttons();
 		}
-		state->EnsureVisible(this);
+		state->Updates().EnsureVisible(this);
 		where -= WindowState::ClippingOf(this).origin;
 	}
 	if (location != NULL)
@@ -235,7 +235,7 @@ void BView::AddChild(BView* child, BView* before)
 	if (fWindow == NULL)
 		return;
 	child->AttachSubtree(fWindow);
-	State()->GeometryChanged();
+	State()->Updates().GeometryChanged();
 	child->InvalidateFrame();
 	child->RunAttachedHooks();
 	child->RunAllAttachedHooks();
@@ -255,7 +255,7 @@ bool BView::RemoveChild(BView* child)
 		if (child->fParent != this)
 			return true;
 		child->DetachSubtree();
-		State()->GeometryChanged();
+		State()->Updates().GeometryChanged();
 	}
 
 	if (child->fPreviousSibling != NULL)
@@ -435,7 +435,7 @@ void BView::Show()
 	if (fHideLevel == 0)
 		return;
 	if (--fHideLevel == 0 && fWindow != NULL) {
-		State()->GeometryChanged();
+		State()->Updates().GeometryChanged();
 		InvalidateFrame();
 	}
 }
@@ -452,7 +452,7 @@ void BView::Hide()
 				break;
 			}
 		}
-		State()->GeometryChanged();
+		State()->Updates().GeometryChanged();
 	}
 }
 
@@ -624,7 +624,7 @@ void BView::SetFrame(BRect frame)
 	}
 	if (fWindow == NULL)
 		return;
-	State()->GeometryChanged();
+	State()->Updates().GeometryChanged();
 	InvalidateFrame();
 	// The children went first, so a parent that lays them out has the last word.
 	if ((fFlags & B_FRAME_EVENTS) != 0) {
@@ -681,7 +681,7 @@ void BView::SetFlags(uint32 flags)
 	if (fWindow == NULL)
 		return;
 	if ((changed & B_DRAW_ON_CHILDREN) != 0)
-		State()->GeometryChanged();
+		State()->Updates().GeometryChanged();
 	if ((changed & B_PULSE_NEEDED) != 0)
 		State()->UpdatePulse();
 }

@@ -79,14 +79,14 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* target)
 {
 	if (target != this && target != NULL) {
 		BLooper::DispatchMessage(message, target);
-		fState->Flush();
+		fState->Updates().Flush();
 		return;
 	}
 
 	switch (message->what) {
 		case qb::kUpdateMessage:
-			fState->updatePending = false;
-			fState->DrawPendingUpdates();
+			fState->Updates().UpdateMessageTaken();
+			fState->Updates().DrawPendingUpdates();
 			break;
 
 		case qb::kIdleProbeMessage:
@@ -97,7 +97,7 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* target)
 			int32 rounds = 0;
 			message->FindInt64("serial", &serial);
 			message->FindInt32("rounds", &rounds);
-			fState->DrawPendingUpdates();
+			fState->Updates().DrawPendingUpdates();
 			if (rounds > 1) {
 				BMessage again(qb::kIdleProbeMessage);
 				again.AddInt64("serial", serial);
@@ -105,7 +105,7 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* target)
 				if (PostMessage(&again) == B_OK)
 					break;
 			}
-			fState->Flush();
+			fState->Updates().Flush();
 			fState->link->IdleProbeServed(serial);
 			break;
 		}
@@ -119,7 +119,7 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* target)
 				&& message->FindInt32("right", &area.right) == B_OK
 				&& message->FindInt32("bottom", &area.bottom) == B_OK
 				&& message->FindInt64("order", &order) == B_OK) {
-				fState->Expose(area, order);
+				fState->Updates().Expose(area, order);
 			}
 			break;
 		}
@@ -195,7 +195,7 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* target)
 	}
 	// What the message's handling drew outside an update reaches the display.
 	if (fState != NULL)
-		fState->Flush();
+		fState->Updates().Flush();
 }
 
 void BWindow::MessageReceived(BMessage* message)
@@ -232,7 +232,7 @@ void BWindow::Show()
 	}
 	fState->native = backend->CreateWindow(fState->link, fState->title.c_str(),
 		fState->ShownFrame(), resizable);
-	fState->InvalidateRect(fState->surface.Bounds());
+	fState->Updates().InvalidateAll();
 	fState->native->SetVisible(true);
 	fState->UpdatePulse();
 	Run();
@@ -446,12 +446,12 @@ void BWindow::UpdateIfNeeded()
 	// Only the window's thread, or one holding its lock, may draw.
 	if (!IsLocked())
 		return;
-	fState->DrawPendingUpdates();
+	fState->Updates().DrawPendingUpdates();
 }
 
 bool BWindow::NeedsUpdate() const
 {
-	return pixman_region32_not_empty(&fState->dirty);
+	return fState->Updates().NeedsUpdate();
 }
 
 void BWindow::SetPulseRate(bigtime_t rate)
@@ -469,10 +469,10 @@ bigtime_t BWindow::PulseRate() const
 
 void BWindow::Sync() const
 {
-	fState->Sync();
+	fState->Updates().Sync();
 }
 
 void BWindow::Flush() const
 {
-	fState->Flush();
+	fState->Updates().Flush();
 }

@@ -93,7 +93,7 @@ void InputRouting::DispatchMouse(BMessage* message)
 		BView* view = fReceivers[index];
 		if (view == NULL)
 			return;
-		fState.EnsureVisible(view);
+		fState.Updates().EnsureVisible(view);
 		BPoint local = where - view->fClipping->origin;
 		if (message->ReplacePoint("be:view_where", local) != B_OK)
 			message->AddPoint("be:view_where", local);
