@@ -12,6 +12,10 @@
 
 class BMessageRunner;
 
+namespace qb {
+struct InterfaceAccess;
+}
+
 class BScrollBar : public BView {
 public:
 	BScrollBar(BRect frame, const char* name, BView* target, float min, float max,
@@ -57,6 +61,7 @@ public:
 
 private:
 	friend class BView;
+	friend struct qb::InterfaceAccess;
 
 	BScrollBar(const BScrollBar&);
 	BScrollBar& operator=(const BScrollBar&);

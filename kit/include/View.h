@@ -17,8 +17,9 @@ class BWindow;
 
 namespace qb {
 class InputRouting;
+struct InterfaceAccess;
 struct ViewClipping;
-struct WindowState;
+class WindowState;
 class WindowUpdates;
 }
 
@@ -241,7 +242,8 @@ public:
 private:
 	friend class BScrollBar;
 	friend class BWindow;
-	friend struct qb::WindowState;
+	friend class qb::WindowState;
+	friend struct qb::InterfaceAccess;
 	friend class qb::InputRouting;
 	friend class qb::WindowUpdates;
 

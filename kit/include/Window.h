@@ -11,7 +11,8 @@ class BMessage;
 class BView;
 
 namespace qb {
-struct WindowState;
+struct InterfaceAccess;
+class WindowState;
 }
 
 enum window_type {
@@ -118,7 +119,8 @@ public:
 
 private:
 	friend class BView;
-	friend struct qb::WindowState;
+	friend class qb::WindowState;
+	friend struct qb::InterfaceAccess;
 
 	BWindow(const BWindow&);
 	BWindow& operator=(const BWindow&);

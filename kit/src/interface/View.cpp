@@ -188,13 +188,13 @@ void BView::GetMouse(BPoint* location, uint32* buttons, bool checkMessageQueue)
 		WindowState* state = State();
 		if (checkMessageQueue) {
 			// The newest posted state, also while its events still wait in the queue.
-			state->link->GetPointer(&where, &held);
+			state->Link()->GetPointer(&where, &held);
 		} else {
 			where = state->Input().Pointer();
 			held = state->Input().Buttons();
 		}
 		state->Updates().EnsureVisible(this);
-		where -= WindowState::ClippingOf(this).origin;
+		where -= qb::InterfaceAccess::ClippingOf(this).origin;
 	}
 	if (location != NULL)
 		*location = where;
@@ -240,7 +240,7 @@ void BView::AddChild(BView* child, BView* before)
 	child->RunAttachedHooks();
 	child->RunAllAttachedHooks();
 	if (fWindow != NULL)
-		State()->UpdatePulse();
+		State()->Lifecycle().UpdatePulse();
 }
 
 bool BView::RemoveChild(BView* child)
@@ -310,7 +310,7 @@ BView* BView::PreviousSibling() const
 BView* BView::Parent() const
 {
 	// Views added to the window itself have no parent, as on the platform.
-	if (fParent != NULL && fWindow != NULL && fParent == State()->root)
+	if (fParent != NULL && fWindow != NULL && fParent == State()->Root())
 		return NULL;
 	return fParent;
 }
@@ -683,7 +683,7 @@ void BView::SetFlags(uint32 flags)
 	if ((changed & B_DRAW_ON_CHILDREN) != 0)
 		State()->Updates().GeometryChanged();
 	if ((changed & B_PULSE_NEEDED) != 0)
-		State()->UpdatePulse();
+		State()->Lifecycle().UpdatePulse();
 }
 
 uint32 BView::Flags() const

@@ -178,7 +178,7 @@ static DrawTarget PrepareDrawing(BView* view, WindowState* state, const pattern&
 	const pixman_region32_t& clip = updates.DrawingClip(view);
 	if (!pixman_region32_not_empty(&clip))
 		return target;
-	const ViewClipping& clipping = WindowState::ClippingOf(view);
+	const ViewClipping& clipping = qb::InterfaceAccess::ClippingOf(view);
 	target.updates = &updates;
 	target.clip = &clip;
 	target.paint.high = high;

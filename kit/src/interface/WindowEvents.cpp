@@ -60,17 +60,17 @@ void InputRouting::Forget(const BView* view)
 void InputRouting::DispatchMouse(BMessage* message)
 {
 	// Counted for every move taken from the queue, even one dropped below.
-	bool newerMoveQueued = message->what == B_MOUSE_MOVED && fState.link->NewerMoveQueued();
+	bool newerMoveQueued = message->what == B_MOUSE_MOVED && fState.Link()->NewerMoveQueued();
 	BPoint where;
 	if (message->FindPoint("where", &where) != B_OK || !isfinite(where.x) || !isfinite(where.y))
 		return;
 	int32 held = 0;
 	message->FindInt32("buttons", &held);
-	BView* root = fState.root;
+	BView* root = fState.Root();
 
 	// Hooks may remove views; Forget clears them from this list.
 	fReceivers.clear();
-	fReceivers.push_back(fState.window->FindView(where));
+	fReceivers.push_back(fState.Window()->FindView(where));
 	fReceivers.push_back(fPointerView);
 	bool dropHistory = false;
 	for (BView* view = root->NextInTree(root); view != NULL; view = view->NextInTree(root)) {
@@ -87,7 +87,7 @@ void InputRouting::DispatchMouse(BMessage* message)
 	fPointer = where;
 	fButtons = (uint32)held;
 	if (!message->HasPoint("screen_where"))
-		message->AddPoint("screen_where", fState.window->ConvertToScreen(where));
+		message->AddPoint("screen_where", fState.Window()->ConvertToScreen(where));
 
 	auto deliver = [&](size_t index, uint32 transit) {
 		BView* view = fReceivers[index];
@@ -176,7 +176,7 @@ void InputRouting::DispatchWheel(BMessage* message)
 	message->FindPoint("where", &where);
 	if (!isfinite(where.x) || !isfinite(where.y))
 		return;
-	if (BView* view = fState.window->FindView(where))
+	if (BView* view = fState.Window()->FindView(where))
 		view->MessageReceived(message);
 }
 
@@ -187,7 +187,7 @@ void InputRouting::DispatchKey(BMessage* message)
 		return;
 	int32 numBytes = (int32)strlen(bytes);
 	bool down = message->what == B_KEY_DOWN;
-	BView* root = fState.root;
+	BView* root = fState.Root();
 
 	fReceivers.clear();
 	fReceivers.push_back(fFocus);
@@ -215,7 +215,7 @@ void InputRouting::DispatchKey(BMessage* message)
 
 void InputRouting::NavigateFocus(bool backwards)
 {
-	BView* root = fState.root;
+	BView* root = fState.Root();
 	// The tree in pre-order, NULL standing for the gap between its end and its start.
 	auto step = [&](BView* view) -> BView* {
 		if (!backwards)

@@ -2,36 +2,27 @@
 // routing, its drawing and its lifecycle.
 #include "interface/WindowState.h"
 
-#include <AppDefs.h>
-#include <Message.h>
-#include <MessageRunner.h>
 #include <Messenger.h>
 
-#include "display/Display.h"
 #include "interface/WindowLink.h"
 
 #include <math.h>
 
 namespace qb {
 
-WindowState::WindowState(BWindow* window, BRect frame, const char* title, window_type type,
-	uint32 flags, uint32 workspace)
-	: window(window),
-	  root(NULL),
-	  title(title != NULL ? title : ""),
-	  frame(frame),
-	  type(type),
-	  flags(flags),
-	  workspace(workspace),
-	  active(false),
-	  hideLevel(1),
-	  everShown(false),
-	  closed(false),
-	  pulseRate(500000),
-	  pulseRunner(NULL),
-	  native(NULL),
+WindowState::WindowState(BWindow* window, BView* root, BRect frame, const char* title,
+	window_type type, uint32 flags, uint32 workspace)
+	: fWindow(window),
+	  fRoot(root),
+	  fLink(std::make_shared<WindowLink>(BMessenger(window))),
+	  fTitle(title != NULL ? title : ""),
+	  fFrame(frame),
+	  fType(type),
+	  fFlags(flags),
+	  fWorkspace(workspace),
 	  fInput(*this),
-	  fUpdates(*this, frame.Width(), frame.Height())
+	  fUpdates(*this, frame.Width(), frame.Height()),
+	  fLifecycle(*this)
 {
 }
 
@@ -47,73 +38,23 @@ void WindowState::ApplyResize(float width, float height)
 		width = kMaxViewSize;
 	if (height > kMaxViewSize)
 		height = kMaxViewSize;
-	if (width == frame.Width() && height == frame.Height())
+	if (width == fFrame.Width() && height == fFrame.Height())
 		return;
-	frame.right = frame.left + width;
-	frame.bottom = frame.top + height;
+	fFrame.right = fFrame.left + width;
+	fFrame.bottom = fFrame.top + height;
 	fUpdates.ResizeSurface(width, height);
-	root->SetFrame(BRect(0, 0, width, height));
+	InterfaceAccess::SetFrame(fRoot, BRect(0, 0, width, height));
 	fUpdates.GeometryChanged();
 	fUpdates.InvalidateAll();
-	window->FrameResized(width, height);
+	fWindow->FrameResized(width, height);
 }
 
 BRect WindowState::ShownFrame() const
 {
-	BRect shown = frame;
-	shown.right = shown.left + fminf(frame.Width(), render::kMaxSurfaceSide - 1);
-	shown.bottom = shown.top + fminf(frame.Height(), render::kMaxSurfaceSide - 1);
+	BRect shown = fFrame;
+	shown.right = shown.left + fminf(fFrame.Width(), render::kMaxSurfaceSide - 1);
+	shown.bottom = shown.top + fminf(fFrame.Height(), render::kMaxSurfaceSide - 1);
 	return shown;
-}
-
-void WindowState::SetActive(bool isActive)
-{
-	if (active == isActive)
-		return;
-	active = isActive;
-	window->WindowActivated(isActive);
-	for (BView* view = root->NextInTree(root); view != NULL; view = view->NextInTree(root))
-		view->WindowActivated(isActive);
-}
-
-void WindowState::UpdatePulse()
-{
-	bool wanted = everShown && !closed && pulseRate > 0;
-	if (wanted) {
-		wanted = false;
-		for (BView* view = root->NextInTree(root); view != NULL; view = view->NextInTree(root)) {
-			if ((view->Flags() & B_PULSE_NEEDED) != 0) {
-				wanted = true;
-				break;
-			}
-		}
-	}
-	bigtime_t interval = 0;
-	int32 count;
-	if (pulseRunner != NULL)
-		pulseRunner->GetInfo(&interval, &count);
-	if (wanted && pulseRunner != NULL && interval == pulseRate)
-		return;
-	delete pulseRunner;
-	pulseRunner = NULL;
-	if (wanted) {
-		BMessage pulse(B_PULSE);
-		pulseRunner = new BMessageRunner(BMessenger(window), &pulse, pulseRate);
-	}
-}
-
-void WindowState::Close()
-{
-	if (closed)
-		return;
-	closed = true;
-	link->Close(window);
-	delete pulseRunner;
-	pulseRunner = NULL;
-	if (native != NULL) {
-		native->Close();
-		native = NULL;
-	}
 }
 
 }  // namespace qb

@@ -1,31 +1,25 @@
-// The inner working of a window: its pixel buffer, the pending update, the
-// changed rectangles still to be shown, input state, and the per-view clipping
-// cache. Touched only on the window's thread or by a thread holding its lock,
-// except where a member says otherwise.
+// The inner working of a window: what it was made with, its frame, the root
+// of its views, the link its posters hold, and the parts that own its input
+// routing, its drawing and its life. Each part says which thread may touch
+// it; the attributes here are the window's thread's, or a thread's holding
+// its lock, except before the first Show, when they are the maker's.
 #ifndef QB_INTERFACE_WINDOW_STATE_H
 #define QB_INTERFACE_WINDOW_STATE_H
 
-#include <Region.h>
 #include <View.h>
 #include <Window.h>
 
 #include "interface/InputRouting.h"
+#include "interface/InterfaceAccess.h"
+#include "interface/WindowLifecycle.h"
 #include "interface/WindowUpdates.h"
 
 #include <memory>
 #include <string>
-#include <vector>
-
-class BMessage;
-class BMessageRunner;
 
 namespace qb {
 
 class WindowLink;
-
-namespace display {
-class NativeWindow;
-}
 
 // Message codes the window sends itself.
 enum {
@@ -36,45 +30,51 @@ enum {
 // Sizes beyond this are clamped: far larger than any surface, still exact in a float.
 const float kMaxViewSize = 16777216.0f;
 
-struct WindowState {
-	WindowState(BWindow* window, BRect frame, const char* title, window_type type,
+class WindowState {
+public:
+	// root covers the content area; the window owns it from now on.
+	WindowState(BWindow* window, BView* root, BRect frame, const char* title, window_type type,
 		uint32 flags, uint32 workspace);
 
-	static WindowState* Of(const BWindow* window) { return window->fState; }
-	static ViewClipping& ClippingOf(const BView* view) { return *view->fClipping; }
+	static WindowState* Of(const BWindow* window) { return InterfaceAccess::StateOf(window); }
 
+	BWindow* Window() const { return fWindow; }
+	BView* Root() const { return fRoot; }
+	// Shared by the window and every poster; any thread.
+	const std::shared_ptr<WindowLink>& Link() const { return fLink; }
+
+	const char* Title() const { return fTitle.c_str(); }
+	void SetTitle(const char* title) { fTitle = title != NULL ? title : ""; }
+	window_type Type() const { return fType; }
+	uint32 Flags() const { return fFlags; }
+	uint32 Workspace() const { return fWorkspace; }
+
+	// The content area, screen coordinates.
+	BRect Frame() const { return fFrame; }
+	void MoveFrameTo(BPoint where) { fFrame.OffsetTo(where); }
 	// The size of the native window: the frame, within what the surface can hold.
 	BRect ShownFrame() const;
-
+	// The content area takes this size (clamped); the views and the surface
+	// follow, and the window is told.
 	void ApplyResize(float width, float height);
-	void SetActive(bool active);
-	void UpdatePulse();
-	void Close();
 
 	InputRouting& Input() { return fInput; }
 	WindowUpdates& Updates() { return fUpdates; }
-
-	BWindow* window;
-	BView* root;
-	std::shared_ptr<WindowLink> link;
-	std::string title;
-	BRect frame;  // the content area, screen coordinates
-	window_type type;
-	uint32 flags;
-	uint32 workspace;
-
-	bool active;
-	int32 hideLevel;     // Show and Hide nest; shown at 0
-	bool everShown;
-	bool closed;
-	bigtime_t pulseRate;
-	BMessageRunner* pulseRunner;
-
-	display::NativeWindow* native;
+	WindowLifecycle& Lifecycle() { return fLifecycle; }
 
 private:
+	BWindow* fWindow;
+	BView* fRoot;
+	std::shared_ptr<WindowLink> fLink;
+	std::string fTitle;
+	BRect fFrame;
+	window_type fType;
+	uint32 fFlags;
+	uint32 fWorkspace;
+
 	InputRouting fInput;
 	WindowUpdates fUpdates;
+	WindowLifecycle fLifecycle;
 };
 
 }  // namespace qb

@@ -172,9 +172,9 @@ bool WindowUpdates::NeedsUpdate() const
 
 void WindowUpdates::PostUpdate()
 {
-	if (!fUpdatePending && !fState.closed) {
+	if (!fUpdatePending && !fState.Lifecycle().IsClosed()) {
 		fUpdatePending = true;
-		fState.window->PostMessage(kUpdateMessage);
+		fState.Window()->PostMessage(kUpdateMessage);
 	}
 }
 
@@ -198,7 +198,7 @@ void WindowUpdates::InvalidateRect(render::IntRect rect)
 void WindowUpdates::DrawViewUpdate(BView* view, pixman_region32_t& part)
 {
 	EnsureVisible(view);
-	ViewClipping& clipping = WindowState::ClippingOf(view);
+	ViewClipping& clipping = InterfaceAccess::ClippingOf(view);
 	// Hidden views and views out of sight have no area, nor have their children.
 	if (!clipping.area.IsValid())
 		return;
@@ -244,7 +244,7 @@ void WindowUpdates::DrawPendingUpdates()
 	pixman_region32_clear(&fDirty);
 	fInUpdatePass = true;
 	NextStamp(&fClipStamp);
-	DrawViewUpdate(fState.root, fScratch[1]);
+	DrawViewUpdate(fState.Root(), fScratch[1]);
 	fInUpdatePass = false;
 	NextStamp(&fClipStamp);
 	fDamage.AddRegion(fUpdate);
@@ -252,8 +252,8 @@ void WindowUpdates::DrawPendingUpdates()
 	Flush();
 	if (fSyncAfterPass) {
 		fSyncAfterPass = false;
-		if (fState.native != NULL)
-			fState.native->WaitPresented();
+		if (display::NativeWindow* native = fState.Lifecycle().Native())
+			native->WaitPresented();
 	}
 }
 
@@ -270,8 +270,8 @@ void WindowUpdates::Flush()
 {
 	if (fDamage.IsEmpty())
 		return;
-	if (fState.native != NULL)
-		fState.native->Present(fSurface, fDamage.Rects(), fDamage.Count());
+	if (display::NativeWindow* native = fState.Lifecycle().Native())
+		native->Present(fSurface, fDamage.Rects(), fDamage.Count());
 	fDamage.Clear();
 }
 
@@ -283,15 +283,15 @@ void WindowUpdates::Sync()
 		return;
 	}
 	Flush();
-	if (fState.native != NULL)
-		fState.native->WaitPresented();
+	if (display::NativeWindow* native = fState.Lifecycle().Native())
+		native->WaitPresented();
 }
 
 void WindowUpdates::PresentBeforeCopy()
 {
 	// A display that copies on its side must hold the source pixels first,
 	// also those an update pass under way has drawn.
-	if (fState.native == NULL)
+	if (fState.Lifecycle().Native() == NULL)
 		return;
 	if (fInUpdatePass)
 		fDamage.AddRegion(fUpdate);
@@ -300,14 +300,15 @@ void WindowUpdates::PresentBeforeCopy()
 
 void WindowUpdates::ShowCopy(const pixman_region32_t& landed, int32 dx, int32 dy)
 {
-	if (fState.native == NULL || !fState.native->CopyRegion(landed, dx, dy))
+	display::NativeWindow* native = fState.Lifecycle().Native();
+	if (native == NULL || !native->CopyRegion(landed, dx, dy))
 		fDamage.AddRegion(landed);
 }
 
 void WindowUpdates::Expose(render::IntRect area, int64 order)
 {
-	if (fState.native != NULL)
-		InvalidateRect(fState.native->ExposedArea(order, area));
+	if (display::NativeWindow* native = fState.Lifecycle().Native())
+		InvalidateRect(native->ExposedArea(order, area));
 }
 
 // #pragma mark - copies
