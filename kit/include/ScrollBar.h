@@ -60,7 +60,6 @@ public:
 	orientation Orientation() const;
 
 private:
-	friend class BView;
 	friend struct qb::InterfaceAccess;
 
 	BScrollBar(const BScrollBar&);
@@ -80,8 +79,6 @@ private:
 	// without scrolling the target again.
 	void TargetScrolledTo(float value);
 
-	// The target's link to its bar on the given axis.
-	static BScrollBar*& LinkOf(BView* target, orientation direction);
 	Layout ComputeLayout() const;
 	float AxisCoordinate(BPoint point) const;
 	BRect ArrowFrame(const Layout& layout, bool decrement) const;

@@ -16,11 +16,9 @@ class BScrollView;
 class BWindow;
 
 namespace qb {
-class InputRouting;
 struct InterfaceAccess;
 struct ViewClipping;
 class WindowState;
-class WindowUpdates;
 }
 
 // Resizing modes: each view edge follows the parent's left/top, right/bottom
@@ -240,12 +238,7 @@ public:
 	void Flush() const;
 
 private:
-	friend class BScrollBar;
-	friend class BWindow;
-	friend class qb::WindowState;
 	friend struct qb::InterfaceAccess;
-	friend class qb::InputRouting;
-	friend class qb::WindowUpdates;
 
 	BView(const BView&);
 	BView& operator=(const BView&);

@@ -118,8 +118,6 @@ public:
 	void Flush() const;
 
 private:
-	friend class BView;
-	friend class qb::WindowState;
 	friend struct qb::InterfaceAccess;
 
 	BWindow(const BWindow&);

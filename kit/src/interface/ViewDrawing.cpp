@@ -459,9 +459,9 @@ void BView::ScrollTo(BPoint where)
 		updates.ScrollArea(fClipping->area, fClipping->originX - oldX, fClipping->originY - oldY);
 	}
 	if (fVerScroller != NULL)
-		fVerScroller->TargetScrolledTo(where.y);
+		qb::InterfaceAccess::TargetScrolledTo(fVerScroller, where.y);
 	if (fHorScroller != NULL)
-		fHorScroller->TargetScrolledTo(where.x);
+		qb::InterfaceAccess::TargetScrolledTo(fHorScroller, where.x);
 }
 
 void BView::Sync() const

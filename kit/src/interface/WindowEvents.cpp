@@ -1,11 +1,12 @@
 // Input routing: pointer events to the view under the pointer and to the views
-// that asked for them, keys to the fFocus, Tab through the navigable views.
+// that asked for them, keys to the focus, Tab through the navigable views.
 #include "interface/WindowState.h"
 
 #include <AppDefs.h>
 #include <Message.h>
 #include <OS.h>
 
+#include "interface/InterfaceAccess.h"
 #include "interface/WindowLink.h"
 
 #include <math.h>
@@ -15,7 +16,7 @@ namespace qb {
 
 namespace {
 
-// Fixed places in the fReceivers of a pointer event; the views asking for pointer events follow.
+// Fixed places in the receivers of a pointer event; the views asking for it follow.
 enum {
 	kUnderPointer,
 	kPreviouslyUnderPointer,
@@ -73,11 +74,11 @@ void InputRouting::DispatchMouse(BMessage* message)
 	fReceivers.push_back(fState.Window()->FindView(where));
 	fReceivers.push_back(fPointerView);
 	bool dropHistory = false;
-	for (BView* view = root->NextInTree(root); view != NULL; view = view->NextInTree(root)) {
-		if (((view->fEventMask | view->fMouseEventMask) & B_POINTER_EVENTS) == 0)
+	for (BView* view = InterfaceAccess::NextInTree(root, root); view != NULL; view = InterfaceAccess::NextInTree(view, root)) {
+		if (!InterfaceAccess::WantsPointerEvents(view))
 			continue;
 		fReceivers.push_back(view);
-		if (((view->fEventOptions | view->fMouseEventOptions) & B_NO_POINTER_HISTORY) != 0)
+		if (InterfaceAccess::DropsPointerHistory(view))
 			dropHistory = true;
 	}
 	// Views without history see only the newest of the queued moves.
@@ -94,7 +95,7 @@ void InputRouting::DispatchMouse(BMessage* message)
 		if (view == NULL)
 			return;
 		fState.Updates().EnsureVisible(view);
-		BPoint local = where - view->fClipping->origin;
+		BPoint local = where - InterfaceAccess::ClippingOf(view).origin;
 		if (message->ReplacePoint("be:view_where", local) != B_OK)
 			message->AddPoint("be:view_where", local);
 		switch (message->what) {
@@ -158,10 +159,9 @@ void InputRouting::DispatchMouse(BMessage* message)
 			if (!tracked)
 				deliver(kUnderPointer, 0);
 			if (held == 0) {
-				for (BView* view = root->NextInTree(root); view != NULL;
-					view = view->NextInTree(root)) {
-					view->fMouseEventMask = 0;
-					view->fMouseEventOptions = 0;
+				for (BView* view = InterfaceAccess::NextInTree(root, root); view != NULL;
+					view = InterfaceAccess::NextInTree(view, root)) {
+					InterfaceAccess::EndMouseEventMask(view);
 				}
 			}
 			break;
@@ -191,12 +191,12 @@ void InputRouting::DispatchKey(BMessage* message)
 
 	fReceivers.clear();
 	fReceivers.push_back(fFocus);
-	for (BView* view = root->NextInTree(root); view != NULL; view = view->NextInTree(root)) {
-		if ((view->fEventMask & B_KEYBOARD_EVENTS) != 0 && view != fFocus)
+	for (BView* view = InterfaceAccess::NextInTree(root, root); view != NULL; view = InterfaceAccess::NextInTree(view, root)) {
+		if (InterfaceAccess::WantsKeyboardEvents(view) && view != fFocus)
 			fReceivers.push_back(view);
 	}
 	if (fReceivers[0] == NULL && down && bytes[0] == B_TAB) {
-		// No fFocus yet: Tab picks the first (or with Shift the last) navigable view.
+		// No focus yet: Tab picks the first (or with Shift the last) navigable view.
 		int32 modifiers = 0;
 		message->FindInt32("modifiers", &modifiers);
 		NavigateFocus((modifiers & B_SHIFT_KEY) != 0);
@@ -219,17 +219,17 @@ void InputRouting::NavigateFocus(bool backwards)
 	// The tree in pre-order, NULL standing for the gap between its end and its start.
 	auto step = [&](BView* view) -> BView* {
 		if (!backwards)
-			return view == NULL ? root->NextInTree(root) : view->NextInTree(root);
+			return view == NULL ? InterfaceAccess::NextInTree(root, root) : InterfaceAccess::NextInTree(view, root);
 		if (view != NULL)
-			return view->PreviousInTree(root);
+			return InterfaceAccess::PreviousInTree(view, root);
 		BView* last = root;
-		while (last->fLastChild != NULL)
-			last = last->fLastChild;
+		while (BView* child = InterfaceAccess::LastChild(last))
+			last = child;
 		return last == root ? NULL : last;
 	};
 	BView* start = fFocus;
 	for (BView* view = step(start); view != start; view = step(view)) {
-		if (view != NULL && (view->fFlags & B_NAVIGABLE) != 0 && !view->IsHidden(NULL)) {
+		if (view != NULL && (view->Flags() & B_NAVIGABLE) != 0 && !view->IsHidden(NULL)) {
 			view->MakeFocus(true);
 			return;
 		}

@@ -93,24 +93,25 @@ void WindowUpdates::GeometryChanged()
 
 void WindowUpdates::EnsureVisible(BView* view)
 {
-	ViewClipping& clipping = *view->fClipping;
+	ViewClipping& clipping = InterfaceAccess::ClippingOf(view);
 	if (clipping.visibleStamp == fGeometryStamp)
 		return;
 
 	BPoint parentOrigin(0, 0);
 	render::IntRect bounds = fSurface.Bounds();
-	if (view->fParent != NULL) {
-		EnsureVisible(view->fParent);
-		const ViewClipping& parent = *view->fParent->fClipping;
+	if (BView* parentView = InterfaceAccess::TreeParent(view)) {
+		EnsureVisible(parentView);
+		const ViewClipping& parent = InterfaceAccess::ClippingOf(parentView);
 		parentOrigin = parent.origin;
 		bounds = parent.area;
 	}
-	BRect frame = view->fFrame.OffsetByCopy(parentOrigin);
-	clipping.origin = BPoint(frame.left - view->fScrollOffset.x, frame.top - view->fScrollOffset.y);
+	BRect frame = view->Frame().OffsetByCopy(parentOrigin);
+	BPoint scrolled = InterfaceAccess::ScrollOffset(view);
+	clipping.origin = BPoint(frame.left - scrolled.x, frame.top - scrolled.y);
 	PixelPoint(clipping.origin, &clipping.originX, &clipping.originY);
 
 	render::IntRect pixels;
-	if (view->fHideLevel == 0 && bounds.IsValid() && PixelRect(frame, &pixels))
+	if (!InterfaceAccess::IsHiddenItself(view) && bounds.IsValid() && PixelRect(frame, &pixels))
 		clipping.area = render::Intersect(pixels, bounds);
 	else
 		clipping.area = render::IntRect{0, 0, -1, -1};
@@ -122,12 +123,12 @@ void WindowUpdates::EnsureVisible(BView* view)
 	} else {
 		pixman_region32_clear(&clipping.visible);
 	}
-	if (area.IsValid() && (view->fFlags & B_DRAW_ON_CHILDREN) == 0) {
+	if (area.IsValid() && (view->Flags() & B_DRAW_ON_CHILDREN) == 0) {
 		// Children cover their parent; their areas come out of its drawing.
-		for (BView* child = view->fFirstChild; child != NULL; child = child->fNextSibling) {
-			if (child->fHideLevel > 0)
+		for (BView* child = view->ChildAt(0); child != NULL; child = child->NextSibling()) {
+			if (InterfaceAccess::IsHiddenItself(child))
 				continue;
-			BRect childFrame = child->fFrame.OffsetByCopy(clipping.origin);
+			BRect childFrame = child->Frame().OffsetByCopy(clipping.origin);
 			render::IntRect childPixels;
 			if (!PixelRect(childFrame, &childPixels))
 				continue;
@@ -148,7 +149,7 @@ void WindowUpdates::EnsureVisible(BView* view)
 const pixman_region32_t& WindowUpdates::DrawingClip(BView* view)
 {
 	EnsureVisible(view);
-	ViewClipping& clipping = *view->fClipping;
+	ViewClipping& clipping = InterfaceAccess::ClippingOf(view);
 	if (clipping.drawStamp == fClipStamp)
 		return clipping.drawing;
 	pixman_region32_copy(&clipping.drawing, &clipping.visible);
