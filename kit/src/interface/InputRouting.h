@@ -28,10 +28,12 @@ public:
 	// view gives the keys up, if it has them.
 	void DropFocus(const BView* view);
 
-	// The buttons held and the pointer (window coordinates) of the last
-	// pointer event dispatched.
+	// The buttons held at the last pointer event dispatched.
 	uint32 Buttons() const { return fButtons; }
-	BPoint Pointer() const { return fPointer; }
+	// The pointer (window coordinates) and the buttons of the last pointer
+	// event dispatched, or with queued the newest posted, also while its
+	// events still wait in the queue.
+	void GetPointer(BPoint* where, uint32* buttons, bool queued) const;
 
 	// The view is leaving the window: nothing here may point into it.
 	void Forget(const BView* view);

@@ -186,15 +186,9 @@ void BView::GetMouse(BPoint* location, uint32* buttons, bool checkMessageQueue)
 	uint32 held = 0;
 	if (fWindow != NULL) {
 		WindowState* state = State();
-		if (checkMessageQueue) {
-			// The newest posted state, also while its events still wait in the queue.
-			state->Link()->GetPointer(&where, &held);
-		} else {
-			where = state->Input().Pointer();
-			held = state->Input().Buttons();
-		}
+		state->Input().GetPointer(&where, &held, checkMessageQueue);
 		state->Updates().EnsureVisible(this);
-		where -= qb::InterfaceAccess::ClippingOf(this).origin;
+		where -= fClipping->origin;
 	}
 	if (location != NULL)
 		*location = where;

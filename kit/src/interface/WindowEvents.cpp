@@ -46,6 +46,16 @@ void InputRouting::DropFocus(const BView* view)
 		fFocus = NULL;
 }
 
+void InputRouting::GetPointer(BPoint* where, uint32* buttons, bool queued) const
+{
+	if (queued) {
+		fState.Link()->GetPointer(where, buttons);
+	} else {
+		*where = fPointer;
+		*buttons = fButtons;
+	}
+}
+
 void InputRouting::Forget(const BView* view)
 {
 	if (fFocus == view)
@@ -74,7 +84,8 @@ void InputRouting::DispatchMouse(BMessage* message)
 	fReceivers.push_back(fState.Window()->FindView(where));
 	fReceivers.push_back(fPointerView);
 	bool dropHistory = false;
-	for (BView* view = InterfaceAccess::NextInTree(root, root); view != NULL; view = InterfaceAccess::NextInTree(view, root)) {
+	for (BView* view = InterfaceAccess::NextInTree(root, root); view != NULL;
+		view = InterfaceAccess::NextInTree(view, root)) {
 		if (!InterfaceAccess::WantsPointerEvents(view))
 			continue;
 		fReceivers.push_back(view);
@@ -191,7 +202,8 @@ void InputRouting::DispatchKey(BMessage* message)
 
 	fReceivers.clear();
 	fReceivers.push_back(fFocus);
-	for (BView* view = InterfaceAccess::NextInTree(root, root); view != NULL; view = InterfaceAccess::NextInTree(view, root)) {
+	for (BView* view = InterfaceAccess::NextInTree(root, root); view != NULL;
+		view = InterfaceAccess::NextInTree(view, root)) {
 		if (InterfaceAccess::WantsKeyboardEvents(view) && view != fFocus)
 			fReceivers.push_back(view);
 	}
@@ -219,7 +231,7 @@ void InputRouting::NavigateFocus(bool backwards)
 	// The tree in pre-order, NULL standing for the gap between its end and its start.
 	auto step = [&](BView* view) -> BView* {
 		if (!backwards)
-			return view == NULL ? InterfaceAccess::NextInTree(root, root) : InterfaceAccess::NextInTree(view, root);
+			return InterfaceAccess::NextInTree(view == NULL ? root : view, root);
 		if (view != NULL)
 			return InterfaceAccess::PreviousInTree(view, root);
 		BView* last = root;
