@@ -429,8 +429,6 @@ bool BWindow::NeedsUpdate() const
 
 void BWindow::SetPulseRate(bigtime_t rate)
 {
-	if (rate < 0)
-		return;
 	fState->Lifecycle().SetPulseRate(rate);
 }
 

@@ -97,6 +97,8 @@ void WindowLifecycle::SetActive(bool active)
 
 void WindowLifecycle::SetPulseRate(bigtime_t rate)
 {
+	if (rate < 0)
+		return;
 	fPulseRate = rate;
 	UpdatePulse();
 }

@@ -1,7 +1,7 @@
 // A window's life: shown or hidden, active, closed, its pulse, and the native
-// window a display made for it. Before the first Show, the thread that made
-// the window; from then on, only the window's thread or a thread holding its
-// lock.
+// window a display made for it. Touched before the first Show by the thread
+// that made the window, from then on only on the window's thread or by a
+// thread holding its lock.
 #ifndef QB_INTERFACE_WINDOW_LIFECYCLE_H
 #define QB_INTERFACE_WINDOW_LIFECYCLE_H
 
@@ -21,8 +21,8 @@ class WindowLifecycle {
 public:
 	explicit WindowLifecycle(WindowState& state);
 
-	// Show and Hide nest; the window is shown when every Hide is undone.
-	// The first showing makes the native window; true then: the caller
+	// Show and Hide nest, and a new window is hidden once over. The first
+	// showing makes the native window and returns true: the caller then
 	// starts the window's thread.
 	bool Show();
 	void Hide();
@@ -36,6 +36,7 @@ public:
 	void SetActive(bool active);
 	bool IsActive() const { return fActive; }
 
+	// A negative rate is ignored; 0 stops the pulse.
 	void SetPulseRate(bigtime_t rate);
 	bigtime_t PulseRate() const { return fPulseRate; }
 	// Pulses run while the window has been shown, is open, has a rate and a

@@ -1,8 +1,9 @@
 // The inner working of a window: what it was made with, its frame, the root
 // of its views, the link its posters hold, and the parts that own its input
-// routing, its drawing and its life. Each part says which thread may touch
-// it; the attributes here are the window's thread's, or a thread's holding
-// its lock, except before the first Show, when they are the maker's.
+// routing, its drawing and its life, each saying which thread may touch it.
+// The attributes here are touched only on the window's thread or by a thread
+// holding its lock (before the first Show, by the thread that made it),
+// except the link, which any thread may use.
 #ifndef QB_INTERFACE_WINDOW_STATE_H
 #define QB_INTERFACE_WINDOW_STATE_H
 
@@ -32,9 +33,12 @@ const float kMaxViewSize = 16777216.0f;
 
 class WindowState {
 public:
-	// root covers the content area; the window owns it from now on.
+	// root is the view covering the content area; the window deletes it.
 	WindowState(BWindow* window, BView* root, BRect frame, const char* title, window_type type,
 		uint32 flags, uint32 workspace);
+	// The parts hold on to the state they belong to.
+	WindowState(const WindowState&) = delete;
+	WindowState& operator=(const WindowState&) = delete;
 
 	static WindowState* Of(const BWindow* window) { return InterfaceAccess::StateOf(window); }
 
