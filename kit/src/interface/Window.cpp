@@ -165,15 +165,8 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* target)
 		}
 
 		case B_PULSE:
-		{
-			BView* root = fState->Root();
-			for (BView* view = InterfaceAccess::NextInTree(root, root); view != NULL;
-				view = InterfaceAccess::NextInTree(view, root)) {
-				if ((view->Flags() & B_PULSE_NEEDED) != 0 && !view->IsHidden(NULL))
-					view->Pulse();
-			}
+			fState->Lifecycle().Pulse();
 			break;
-		}
 
 		case B_QUIT_REQUESTED:
 			if (QuitRequested()) {

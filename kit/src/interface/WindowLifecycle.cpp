@@ -95,6 +95,16 @@ void WindowLifecycle::SetActive(bool active)
 	}
 }
 
+void WindowLifecycle::Pulse()
+{
+	BView* root = fState.Root();
+	for (BView* view = InterfaceAccess::NextInTree(root, root); view != NULL;
+		view = InterfaceAccess::NextInTree(view, root)) {
+		if ((view->Flags() & B_PULSE_NEEDED) != 0 && !view->IsHidden(NULL))
+			view->Pulse();
+	}
+}
+
 void WindowLifecycle::SetPulseRate(bigtime_t rate)
 {
 	if (rate < 0)

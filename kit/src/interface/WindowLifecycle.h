@@ -36,6 +36,8 @@ public:
 	void SetActive(bool active);
 	bool IsActive() const { return fActive; }
 
+	// A pulse arrived: each view that wants one and is not hidden gets it.
+	void Pulse();
 	// A negative rate is ignored; 0 stops the pulse.
 	void SetPulseRate(bigtime_t rate);
 	bigtime_t PulseRate() const { return fPulseRate; }
