@@ -6,6 +6,7 @@
 #include <Window.h>
 
 #include "display/Display.h"
+#include "interface/InterfaceAccess.h"
 #include "interface/RegionAccess.h"
 #include "interface/WindowState.h"
 
