@@ -12,6 +12,10 @@
 
 class BMessageRunner;
 
+namespace qb {
+struct InterfaceAccess;
+}
+
 class BScrollBar : public BView {
 public:
 	BScrollBar(BRect frame, const char* name, BView* target, float min, float max,
@@ -56,7 +60,7 @@ public:
 	orientation Orientation() const;
 
 private:
-	friend class BView;
+	friend struct qb::InterfaceAccess;
 
 	BScrollBar(const BScrollBar&);
 	BScrollBar& operator=(const BScrollBar&);
@@ -75,8 +79,6 @@ private:
 	// without scrolling the target again.
 	void TargetScrolledTo(float value);
 
-	// The target's link to its bar on the given axis.
-	static BScrollBar*& LinkOf(BView* target, orientation direction);
 	Layout ComputeLayout() const;
 	float AxisCoordinate(BPoint point) const;
 	BRect ArrowFrame(const Layout& layout, bool decrement) const;

@@ -16,8 +16,9 @@ class BScrollView;
 class BWindow;
 
 namespace qb {
+struct InterfaceAccess;
 struct ViewClipping;
-struct WindowState;
+class WindowState;
 }
 
 // Resizing modes: each view edge follows the parent's left/top, right/bottom
@@ -237,9 +238,7 @@ public:
 	void Flush() const;
 
 private:
-	friend class BScrollBar;
-	friend class BWindow;
-	friend struct qb::WindowState;
+	friend struct qb::InterfaceAccess;
 
 	BView(const BView&);
 	BView& operator=(const BView&);

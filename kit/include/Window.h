@@ -11,7 +11,8 @@ class BMessage;
 class BView;
 
 namespace qb {
-struct WindowState;
+struct InterfaceAccess;
+class WindowState;
 }
 
 enum window_type {
@@ -117,8 +118,7 @@ public:
 	void Flush() const;
 
 private:
-	friend class BView;
-	friend struct qb::WindowState;
+	friend struct qb::InterfaceAccess;
 
 	BWindow(const BWindow&);
 	BWindow& operator=(const BWindow&);

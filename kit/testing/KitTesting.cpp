@@ -37,14 +37,15 @@ uint32 HeldButtons(BWindow* window)
 	return buttons;
 }
 
-// Runs read(state) with the window locked; false when it is gone.
+// Runs read(surface) with the window locked; false when it is gone.
 template <typename Read>
-bool WithLockedWindow(BWindow* window, Read read)
+bool WithLockedSurface(BWindow* window, Read read)
 {
 	std::shared_ptr<WindowLink> link = WindowLink::Find(window);
 	if (link == nullptr || !link->Messenger().LockTarget())
 		return false;
-	read(*WindowState::Of(window));
+	const render::Surface& surface = WindowState::Of(window)->Updates().Surface();
+	read(surface);
 	window->Unlock();
 	return true;
 }
@@ -136,8 +137,7 @@ void RequestClose(BWindow* window)
 rgb_color PixelAt(BWindow* window, int32 x, int32 y)
 {
 	rgb_color color = {0, 0, 0, 0};
-	WithLockedWindow(window, [&](WindowState& state) {
-		const render::Surface& surface = state.surface;
+	WithLockedSurface(window, [&](const render::Surface& surface) {
 		if (x >= 0 && y >= 0 && x < surface.Width() && y < surface.Height())
 			color = render::UnpackColor(surface.PixelAt(x, y));
 	});
@@ -147,8 +147,7 @@ rgb_color PixelAt(BWindow* window, int32 x, int32 y)
 Snapshot Capture(BWindow* window, BRect area)
 {
 	Snapshot snapshot;
-	WithLockedWindow(window, [&](WindowState& state) {
-		const render::Surface& surface = state.surface;
+	WithLockedSurface(window, [&](const render::Surface& surface) {
 		render::IntRect pixels = surface.Bounds();
 		if (area.IsValid() && isfinite(area.left) && isfinite(area.top) && isfinite(area.right)
 			&& isfinite(area.bottom)) {
@@ -175,8 +174,8 @@ status_t SaveWindowPNG(BWindow* window, const char* path)
 	if (path == NULL)
 		return B_BAD_VALUE;
 	bool written = false;
-	if (!WithLockedWindow(window, [&](WindowState& state) {
-			written = render::WritePNG(state.surface, state.surface.Bounds(), path);
+	if (!WithLockedSurface(window, [&](const render::Surface& surface) {
+			written = render::WritePNG(surface, surface.Bounds(), path);
 		})) {
 		return B_BAD_VALUE;
 	}

@@ -10,6 +10,7 @@
 #include <math.h>
 
 #include "ControlLook.h"
+#include "interface/InterfaceAccess.h"
 
 namespace {
 
@@ -421,15 +422,10 @@ void BScrollBar::GetSteps(float* smallStep, float* largeStep) const
 		*largeStep = fLargeStep;
 }
 
-BScrollBar*& BScrollBar::LinkOf(BView* target, orientation direction)
-{
-	return direction == B_VERTICAL ? target->fVerScroller : target->fHorScroller;
-}
-
 void BScrollBar::SetTarget(BView* target)
 {
 	if (fTarget != NULL) {
-		BScrollBar*& link = LinkOf(fTarget, fOrientation);
+		BScrollBar*& link = qb::InterfaceAccess::ScrollBarOf(fTarget, fOrientation);
 		if (link == this)
 			link = NULL;
 	}
@@ -438,7 +434,7 @@ void BScrollBar::SetTarget(BView* target)
 	if (fTarget == NULL)
 		return;
 	// A view has one bar per axis; the bar it had lets go of it.
-	BScrollBar*& link = LinkOf(fTarget, fOrientation);
+	BScrollBar*& link = qb::InterfaceAccess::ScrollBarOf(fTarget, fOrientation);
 	if (link != NULL && link != this)
 		link->fTarget = NULL;
 	link = this;

@@ -116,7 +116,7 @@ void BView::KeyDown(const char* bytes, int32 numBytes)
 	// Control-Tab belongs to the view (it types a tab where tabs are text).
 	if ((modifiers & (B_CONTROL_KEY | B_COMMAND_KEY | B_OPTION_KEY)) != 0)
 		return;
-	State()->NavigateFocus((modifiers & B_SHIFT_KEY) != 0);
+	State()->Input().NavigateFocus((modifiers & B_SHIFT_KEY) != 0);
 }
 
 void BView::MessageReceived(BMessage* message)
@@ -143,22 +143,19 @@ void BView::MakeFocus(bool focus)
 {
 	if (fWindow == NULL)
 		return;
-	WindowState* state = State();
+	qb::InputRouting& input = State()->Input();
 	if (focus) {
-		BView* previous = state->focus;
-		if (previous == this)
-			return;
-		state->focus = this;
-		if (previous != NULL)
+		BView* previous = input.TakeFocus(this);
+		if (previous != NULL && previous != this)
 			previous->MakeFocus(false);
-	} else if (state->focus == this) {
-		state->focus = NULL;
+	} else {
+		input.DropFocus(this);
 	}
 }
 
 bool BView::IsFocus() const
 {
-	return fWindow != NULL && State()->focus == this;
+	return fWindow != NULL && State()->Input().IsFocus(this);
 }
 
 status_t BView::SetEventMask(uint32 mask, uint32 options)
@@ -176,7 +173,7 @@ uint32 BView::EventMask()
 status_t BView::SetMouseEventMask(uint32 mask, uint32 options)
 {
 	// Only while a button is held: the release ends it.
-	if (fWindow == NULL || State()->buttons == 0)
+	if (fWindow == NULL || State()->Input().Buttons() == 0)
 		return B_ERROR;
 	fMouseEventMask = mask;
 	fMouseEventOptions = options;
@@ -189,15 +186,9 @@ void BView::GetMouse(BPoint* location, uint32* buttons, bool checkMessageQueue)
 	uint32 held = 0;
 	if (fWindow != NULL) {
 		WindowState* state = State();
-		if (checkMessageQueue) {
-			// The newest posted state, also while its events still wait in the queue.
-			state->link->GetPointer(&where, &held);
-		} else {
-			where = state->pointer;
-			held = state->buttons;
-		}
-		state->EnsureVisible(this);
-		where -= WindowState::ClippingOf(this).origin;
+		state->Input().GetPointer(&where, &held, checkMessageQueue);
+		state->Updates().EnsureVisible(this);
+		where -= fClipping->origin;
 	}
 	if (location != NULL)
 		*location = where;
@@ -238,12 +229,12 @@ void BView::AddChild(BView* child, BView* before)
 	if (fWindow == NULL)
 		return;
 	child->AttachSubtree(fWindow);
-	State()->GeometryChanged();
+	State()->Updates().GeometryChanged();
 	child->InvalidateFrame();
 	child->RunAttachedHooks();
 	child->RunAllAttachedHooks();
 	if (fWindow != NULL)
-		State()->UpdatePulse();
+		State()->Lifecycle().UpdatePulse();
 }
 
 bool BView::RemoveChild(BView* child)
@@ -258,7 +249,7 @@ bool BView::RemoveChild(BView* child)
 		if (child->fParent != this)
 			return true;
 		child->DetachSubtree();
-		State()->GeometryChanged();
+		State()->Updates().GeometryChanged();
 	}
 
 	if (child->fPreviousSibling != NULL)
@@ -313,7 +304,7 @@ BView* BView::PreviousSibling() const
 BView* BView::Parent() const
 {
 	// Views added to the window itself have no parent, as on the platform.
-	if (fParent != NULL && fWindow != NULL && fParent == State()->root)
+	if (fParent != NULL && fWindow != NULL && fParent == State()->Root())
 		return NULL;
 	return fParent;
 }
@@ -422,7 +413,7 @@ void BView::DetachSubtree()
 {
 	for (BView* child = fFirstChild; child != NULL; child = child->fNextSibling)
 		child->DetachSubtree();
-	State()->ForgetView(this);
+	State()->Input().Forget(this);
 	fWindow->RemoveHandler(this);
 	SetNextHandler(NULL);
 	fWindow = NULL;
@@ -438,7 +429,7 @@ void BView::Show()
 	if (fHideLevel == 0)
 		return;
 	if (--fHideLevel == 0 && fWindow != NULL) {
-		State()->GeometryChanged();
+		State()->Updates().GeometryChanged();
 		InvalidateFrame();
 	}
 }
@@ -447,16 +438,15 @@ void BView::Hide()
 {
 	if (fHideLevel++ == 0 && fWindow != NULL) {
 		InvalidateFrame();
-		if (State()->focus != NULL) {
-			// A hidden view cannot keep the keys.
-			for (BView* view = State()->focus; view != NULL; view = view->fParent) {
-				if (view == this) {
-					State()->focus->MakeFocus(false);
-					break;
-				}
+		// A hidden view cannot keep the keys.
+		BView* focus = State()->Input().Focus();
+		for (BView* view = focus; view != NULL; view = view->fParent) {
+			if (view == this) {
+				focus->MakeFocus(false);
+				break;
 			}
 		}
-		State()->GeometryChanged();
+		State()->Updates().GeometryChanged();
 	}
 }
 
@@ -628,7 +618,7 @@ void BView::SetFrame(BRect frame)
 	}
 	if (fWindow == NULL)
 		return;
-	State()->GeometryChanged();
+	State()->Updates().GeometryChanged();
 	InvalidateFrame();
 	// The children went first, so a parent that lays them out has the last word.
 	if ((fFlags & B_FRAME_EVENTS) != 0) {
@@ -685,9 +675,9 @@ void BView::SetFlags(uint32 flags)
 	if (fWindow == NULL)
 		return;
 	if ((changed & B_DRAW_ON_CHILDREN) != 0)
-		State()->GeometryChanged();
+		State()->Updates().GeometryChanged();
 	if ((changed & B_PULSE_NEEDED) != 0)
-		State()->UpdatePulse();
+		State()->Lifecycle().UpdatePulse();
 }
 
 uint32 BView::Flags() const

@@ -159,7 +159,7 @@ namespace {
 
 // Everything a drawing operation needs, or nothing when it may not draw.
 struct DrawTarget {
-	WindowState* state = NULL;
+	qb::WindowUpdates* updates = NULL;
 	const pixman_region32_t* clip = NULL;
 	render::Paint paint;
 
@@ -174,11 +174,12 @@ static DrawTarget PrepareDrawing(BView* view, WindowState* state, const pattern&
 	DrawTarget target;
 	if (state == NULL)
 		return target;
-	const pixman_region32_t& clip = state->DrawingClip(view);
+	qb::WindowUpdates& updates = state->Updates();
+	const pixman_region32_t& clip = updates.DrawingClip(view);
 	if (!pixman_region32_not_empty(&clip))
 		return target;
-	const ViewClipping& clipping = WindowState::ClippingOf(view);
-	target.state = state;
+	const ViewClipping& clipping = qb::InterfaceAccess::ClippingOf(view);
+	target.updates = &updates;
 	target.clip = &clip;
 	target.paint.high = high;
 	target.paint.low = low;
@@ -206,8 +207,8 @@ void BView::FillRect(BRect rect, pattern stipple)
 	render::IntRect pixels;
 	if (!target.IsValid() || !WindowPixels(*fClipping, rect, &pixels))
 		return;
-	render::FillRect(target.state->surface, *target.clip, pixels, target.paint);
-	target.state->NoteDrawn(pixels, *target.clip);
+	render::FillRect(target.updates->Surface(), *target.clip, pixels, target.paint);
+	target.updates->NoteDrawn(pixels, *target.clip);
 }
 
 void BView::StrokeRect(BRect rect, pattern stipple)
@@ -245,9 +246,9 @@ void BView::StrokeLine(BPoint start, BPoint end, pattern stipple)
 	if (!target.IsValid() || !WindowPixels(*fClipping, span, &pixels))
 		return;
 	BPoint origin = fClipping->origin;
-	render::StrokeLine(target.state->surface, *target.clip, start.x + origin.x,
+	render::StrokeLine(target.updates->Surface(), *target.clip, start.x + origin.x,
 		start.y + origin.y, end.x + origin.x, end.y + origin.y, target.paint);
-	target.state->NoteDrawn(pixels, *target.clip);
+	target.updates->NoteDrawn(pixels, *target.clip);
 }
 
 void BView::FillRegion(BRegion* region, pattern stipple)
@@ -264,9 +265,9 @@ void BView::FillRegion(BRegion* region, pattern stipple)
 	pixman_region32_t& moved = fClipping->scratch;
 	pixman_region32_copy(&moved, &area);
 	pixman_region32_translate(&moved, fClipping->originX, fClipping->originY);
-	render::FillRegion(target.state->surface, *target.clip, moved, target.paint);
+	render::FillRegion(target.updates->Surface(), *target.clip, moved, target.paint);
 	const pixman_box32_t* extents = pixman_region32_extents(&moved);
-	target.state->NoteDrawn(
+	target.updates->NoteDrawn(
 		render::IntRect{extents->x1, extents->y1, extents->x2 - 1, extents->y2 - 1}, *target.clip);
 }
 
@@ -279,7 +280,7 @@ void BView::InvertRect(BRect rect)
 	render::IntRect pixels;
 	if (!target.IsValid() || !WindowPixels(*fClipping, rect, &pixels))
 		return;
-	render::Surface& surface = target.state->surface;
+	render::Surface& surface = target.updates->Surface();
 	int32 count;
 	const pixman_box32_t* boxes = pixman_region32_rectangles(
 		const_cast<pixman_region32_t*>(target.clip), &count);
@@ -294,7 +295,7 @@ void BView::InvertRect(BRect rect)
 				row[x] ^= 0x00ffffff;
 		}
 	}
-	target.state->NoteDrawn(pixels, *target.clip);
+	target.updates->NoteDrawn(pixels, *target.clip);
 }
 
 void BView::DrawString(const char* string)
@@ -324,7 +325,7 @@ void BView::DrawString(const char* string, int32 length, BPoint where)
 	render::FontFace* face = target.IsValid() ? qb::FaceOf(fFont) : NULL;
 	if (face != NULL) {
 		BPoint origin = fClipping->origin;
-		advance = render::DrawString(target.state->surface, *target.clip, face, string, length,
+		advance = render::DrawString(target.updates->Surface(), *target.clip, face, string, length,
 			where.x + origin.x, where.y + origin.y, target.paint);
 		font_height height;
 		fFont.GetHeight(&height);
@@ -332,7 +333,7 @@ void BView::DrawString(const char* string, int32 length, BPoint where)
 		BRect box(where.x - 1, where.y - height.ascent - 1, where.x + advance + 1,
 			where.y + height.descent + 1);
 		if (WindowPixels(*fClipping, box, &pixels))
-			target.state->NoteDrawn(pixels, *target.clip);
+			target.updates->NoteDrawn(pixels, *target.clip);
 	} else {
 		advance = fFont.StringWidth(string, length);
 	}
@@ -361,7 +362,7 @@ void BView::GetClippingRegion(BRegion* region) const
 		return;
 	BView* self = const_cast<BView*>(this);
 	pixman_region32_t& data = qb::RegionData(*region);
-	pixman_region32_copy(&data, &State()->DrawingClip(self));
+	pixman_region32_copy(&data, &State()->Updates().DrawingClip(self));
 	pixman_region32_translate(&data, -fClipping->originX, -fClipping->originY);
 }
 
@@ -369,10 +370,10 @@ void BView::GetClippingRegion(BRegion* region) const
 
 void BView::InvalidateFrame()
 {
-	WindowState* state = State();
-	state->EnsureVisible(this);
+	qb::WindowUpdates& updates = State()->Updates();
+	updates.EnsureVisible(this);
 	if (fClipping->area.IsValid())
-		state->InvalidateRect(fClipping->area);
+		updates.InvalidateRect(fClipping->area);
 }
 
 void BView::Invalidate()
@@ -385,8 +386,8 @@ void BView::Invalidate(BRect rect)
 {
 	if (fWindow == NULL)
 		return;
-	WindowState* state = State();
-	state->EnsureVisible(this);
+	qb::WindowUpdates& updates = State()->Updates();
+	updates.EnsureVisible(this);
 	render::IntRect pixels;
 	if (!fClipping->area.IsValid() || !WindowPixels(*fClipping, rect, &pixels))
 		return;
@@ -394,15 +395,15 @@ void BView::Invalidate(BRect rect)
 	render::IntRect inside = {max_c(pixels.left, area.left), max_c(pixels.top, area.top),
 		min_c(pixels.right, area.right), min_c(pixels.bottom, area.bottom)};
 	if (inside.IsValid())
-		state->InvalidateRect(inside);
+		updates.InvalidateRect(inside);
 }
 
 void BView::Invalidate(const BRegion* region)
 {
 	if (fWindow == NULL || region == NULL)
 		return;
-	WindowState* state = State();
-	state->EnsureVisible(this);
+	qb::WindowUpdates& updates = State()->Updates();
+	updates.EnsureVisible(this);
 	if (!fClipping->area.IsValid())
 		return;
 	pixman_region32_t& moved = fClipping->scratch;
@@ -411,7 +412,7 @@ void BView::Invalidate(const BRegion* region)
 	const render::IntRect& area = fClipping->area;
 	pixman_region32_intersect_rect(&moved, &moved, area.left, area.top, area.Width(),
 		area.Height());
-	state->InvalidateRegion(moved);
+	updates.InvalidateRegion(moved);
 }
 
 // #pragma mark - pixel copies and scrolling
@@ -420,15 +421,15 @@ void BView::CopyBits(BRect source, BRect destination)
 {
 	if (fWindow == NULL || !IsFinite(source) || !IsFinite(destination))
 		return;
-	WindowState* state = State();
+	qb::WindowUpdates& updates = State()->Updates();
 	render::IntRect from;
 	render::IntRect to;
-	state->EnsureVisible(this);
+	updates.EnsureVisible(this);
 	if (!WindowPixels(*fClipping, source, &from) || !WindowPixels(*fClipping, destination, &to))
 		return;
 	// The source's size at the destination's left-top; nothing is scaled.
-	state->CopyPixels(*fClipping, from, to.left - from.left, to.top - from.top,
-		state->DrawingClip(this));
+	updates.CopyPixels(*fClipping, from, to.left - from.left, to.top - from.top,
+		updates.DrawingClip(this));
 }
 
 void BView::ScrollTo(float x, float y)
@@ -448,29 +449,29 @@ void BView::ScrollTo(BPoint where)
 	if (fWindow == NULL) {
 		fScrollOffset = where;
 	} else {
-		WindowState* state = State();
-		state->EnsureVisible(this);
+		qb::WindowUpdates& updates = State()->Updates();
+		updates.EnsureVisible(this);
 		int32 oldX = fClipping->originX;
 		int32 oldY = fClipping->originY;
 		fScrollOffset = where;
-		state->GeometryChanged();
-		state->EnsureVisible(this);
-		state->ScrollArea(fClipping->area, fClipping->originX - oldX, fClipping->originY - oldY);
+		updates.GeometryChanged();
+		updates.EnsureVisible(this);
+		updates.ScrollArea(fClipping->area, fClipping->originX - oldX, fClipping->originY - oldY);
 	}
 	if (fVerScroller != NULL)
-		fVerScroller->TargetScrolledTo(where.y);
+		qb::InterfaceAccess::TargetScrolledTo(fVerScroller, where.y);
 	if (fHorScroller != NULL)
-		fHorScroller->TargetScrolledTo(where.x);
+		qb::InterfaceAccess::TargetScrolledTo(fHorScroller, where.x);
 }
 
 void BView::Sync() const
 {
 	if (fWindow != NULL)
-		State()->Sync();
+		State()->Updates().Sync();
 }
 
 void BView::Flush() const
 {
 	if (fWindow != NULL)
-		State()->Flush();
+		State()->Updates().Flush();
 }

@@ -9,15 +9,13 @@
 
 #include "app/WindowRegistry.h"
 #include "display/Display.h"
+#include "interface/InterfaceAccess.h"
 #include "interface/WindowLink.h"
 #include "interface/WindowState.h"
 
 #include <math.h>
-#include <stdio.h>
-#include <stdlib.h>
 
-#include <string>
-
+using qb::InterfaceAccess;
 using qb::WindowState;
 
 BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags,
@@ -31,33 +29,30 @@ BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags,
 	}
 	frame.right = frame.left + fminf(frame.Width(), qb::kMaxViewSize);
 	frame.bottom = frame.top + fminf(frame.Height(), qb::kMaxViewSize);
-	fState = new WindowState(this, frame, title, type, flags, workspace);
-
 	// The views added to the window hang below this one, which covers it.
-	BView* root = new BView(Bounds(), "top view", B_FOLLOW_ALL, 0);
+	BView* root = new BView(BRect(0, 0, frame.Width(), frame.Height()), "top view",
+		B_FOLLOW_ALL, 0);
 	root->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
-	fState->root = root;
-	root->fWindow = this;
-	root->fAttachStage = BView::kAttached;
+	fState = new WindowState(this, root, frame, title, type, flags, workspace);
+	InterfaceAccess::AttachRoot(root, this);
 	AddHandler(root);
 	root->SetNextHandler(this);
 
-	fState->link = std::make_shared<qb::WindowLink>(BMessenger(this));
-	qb::WindowLink::Register(this, fState->link);
+	qb::WindowLink::Register(this, fState->Link());
 	qb::RegisterWindow(this, this);
 }
 
 BWindow::~BWindow()
 {
-	fState->Close();
+	fState->Lifecycle().Close();
 	// The views go on this thread, each told it leaves the window.
-	BView* root = fState->root;
-	while (BView* child = root->fFirstChild) {
+	BView* root = fState->Root();
+	while (BView* child = root->ChildAt(0)) {
 		root->RemoveChild(child);
 		delete child;
 	}
 	RemoveHandler(root);
-	root->fWindow = NULL;
+	InterfaceAccess::DetachRoot(root);
 	delete root;
 	delete fState;
 	fState = NULL;
@@ -66,7 +61,7 @@ BWindow::~BWindow()
 
 void BWindow::Quit()
 {
-	fState->Close();
+	fState->Lifecycle().Close();
 	BLooper::Quit();
 }
 
@@ -79,14 +74,14 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* target)
 {
 	if (target != this && target != NULL) {
 		BLooper::DispatchMessage(message, target);
-		fState->Flush();
+		fState->Updates().Flush();
 		return;
 	}
 
 	switch (message->what) {
 		case qb::kUpdateMessage:
-			fState->updatePending = false;
-			fState->DrawPendingUpdates();
+			fState->Updates().UpdateMessageTaken();
+			fState->Updates().DrawPendingUpdates();
 			break;
 
 		case qb::kIdleProbeMessage:
@@ -97,7 +92,7 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* target)
 			int32 rounds = 0;
 			message->FindInt64("serial", &serial);
 			message->FindInt32("rounds", &rounds);
-			fState->DrawPendingUpdates();
+			fState->Updates().DrawPendingUpdates();
 			if (rounds > 1) {
 				BMessage again(qb::kIdleProbeMessage);
 				again.AddInt64("serial", serial);
@@ -105,8 +100,8 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* target)
 				if (PostMessage(&again) == B_OK)
 					break;
 			}
-			fState->Flush();
-			fState->link->IdleProbeServed(serial);
+			fState->Updates().Flush();
+			fState->Link()->IdleProbeServed(serial);
 			break;
 		}
 
@@ -119,7 +114,7 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* target)
 				&& message->FindInt32("right", &area.right) == B_OK
 				&& message->FindInt32("bottom", &area.bottom) == B_OK
 				&& message->FindInt64("order", &order) == B_OK) {
-				fState->Expose(area, order);
+				fState->Updates().Expose(area, order);
 			}
 			break;
 		}
@@ -127,23 +122,23 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* target)
 		case B_MOUSE_DOWN:
 		case B_MOUSE_UP:
 		case B_MOUSE_MOVED:
-			fState->DispatchMouse(message);
+			fState->Input().DispatchMouse(message);
 			break;
 
 		case B_MOUSE_WHEEL_CHANGED:
-			fState->DispatchWheel(message);
+			fState->Input().DispatchWheel(message);
 			break;
 
 		case B_KEY_DOWN:
 		case B_KEY_UP:
-			fState->DispatchKey(message);
+			fState->Input().DispatchKey(message);
 			break;
 
 		case B_WINDOW_ACTIVATED:
 		{
 			bool active = false;
 			if (message->FindBool("active", &active) == B_OK)
-				fState->SetActive(active);
+				fState->Lifecycle().SetActive(active);
 			break;
 		}
 
@@ -162,27 +157,20 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* target)
 		{
 			BPoint where;
 			if (message->FindPoint("where", &where) == B_OK && isfinite(where.x)
-				&& isfinite(where.y) && where != fState->frame.LeftTop()) {
-				fState->frame.OffsetTo(where);
+				&& isfinite(where.y) && where != fState->Frame().LeftTop()) {
+				fState->MoveFrameTo(where);
 				FrameMoved(where);
 			}
 			break;
 		}
 
 		case B_PULSE:
-		{
-			BView* root = fState->root;
-			for (BView* view = root->NextInTree(root); view != NULL;
-				view = view->NextInTree(root)) {
-				if ((view->Flags() & B_PULSE_NEEDED) != 0 && !view->IsHidden(NULL))
-					view->Pulse();
-			}
+			fState->Lifecycle().Pulse();
 			break;
-		}
 
 		case B_QUIT_REQUESTED:
 			if (QuitRequested()) {
-				if ((fState->flags & B_QUIT_ON_WINDOW_CLOSE) != 0 && be_app != NULL)
+				if ((fState->Flags() & B_QUIT_ON_WINDOW_CLOSE) != 0 && be_app != NULL)
 					be_app->PostMessage(B_QUIT_REQUESTED);
 				Quit();
 				return;
@@ -195,7 +183,7 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* target)
 	}
 	// What the message's handling drew outside an update reaches the display.
 	if (fState != NULL)
-		fState->Flush();
+		fState->Updates().Flush();
 }
 
 void BWindow::MessageReceived(BMessage* message)
@@ -211,69 +199,45 @@ void BWindow::WindowActivated(bool active) {}
 
 void BWindow::Show()
 {
-	if (fState->closed)
-		return;
-	if (--fState->hideLevel != 0)
-		return;
-	if (fState->everShown) {
-		if (fState->native != NULL)
-			fState->native->SetVisible(true);
-		return;
-	}
-	fState->everShown = true;
-	uint32 fixed = B_NOT_H_RESIZABLE | B_NOT_V_RESIZABLE;
-	bool resizable = fState->type != B_BORDERED_WINDOW
-		&& (fState->flags & B_NOT_RESIZABLE) == 0 && (fState->flags & fixed) != fixed;
-	std::string error;
-	qb::display::Backend* backend = qb::display::BackendForNewWindow(&error);
-	if (backend == NULL) {
-		fprintf(stderr, "%s\n", error.c_str());
-		exit(1);
-	}
-	fState->native = backend->CreateWindow(fState->link, fState->title.c_str(),
-		fState->ShownFrame(), resizable);
-	fState->InvalidateRect(fState->surface.Bounds());
-	fState->native->SetVisible(true);
-	fState->UpdatePulse();
-	Run();
+	if (fState->Lifecycle().Show())
+		Run();
 }
 
 void BWindow::Hide()
 {
-	if (fState->hideLevel++ == 0 && fState->native != NULL)
-		fState->native->SetVisible(false);
+	fState->Lifecycle().Hide();
 }
 
 bool BWindow::IsHidden() const
 {
-	return fState->hideLevel > 0;
+	return fState->Lifecycle().IsHidden();
 }
 
 // #pragma mark - views
 
 void BWindow::AddChild(BView* child, BView* before)
 {
-	fState->root->AddChild(child, before);
+	fState->Root()->AddChild(child, before);
 }
 
 bool BWindow::RemoveChild(BView* child)
 {
-	return fState->root->RemoveChild(child);
+	return fState->Root()->RemoveChild(child);
 }
 
 int32 BWindow::CountChildren() const
 {
-	return fState->root->CountChildren();
+	return fState->Root()->CountChildren();
 }
 
 BView* BWindow::ChildAt(int32 index) const
 {
-	return fState->root->ChildAt(index);
+	return fState->Root()->ChildAt(index);
 }
 
 BView* BWindow::FindView(const char* name) const
 {
-	for (BView* child = fState->root->fFirstChild; child != NULL; child = child->fNextSibling) {
+	for (BView* child = fState->Root()->ChildAt(0); child != NULL; child = child->NextSibling()) {
 		if (BView* found = child->FindView(name))
 			return found;
 	}
@@ -284,12 +248,13 @@ BView* BWindow::FindView(BPoint point) const
 {
 	// The last sibling is drawn last, so it is the one on top.
 	BView* found = NULL;
-	BView* parent = fState->root;
+	BView* parent = fState->Root();
 	BPoint local = point;
 	for (;;) {
 		BView* hit = NULL;
-		for (BView* child = parent->fLastChild; child != NULL; child = child->fPreviousSibling) {
-			if (child->fHideLevel == 0 && child->fFrame.Contains(local)) {
+		for (BView* child = InterfaceAccess::LastChild(parent); child != NULL;
+			child = child->PreviousSibling()) {
+			if (!InterfaceAccess::IsHiddenItself(child) && child->Frame().Contains(local)) {
 				hit = child;
 				break;
 			}
@@ -304,19 +269,19 @@ BView* BWindow::FindView(BPoint point) const
 
 BView* BWindow::CurrentFocus() const
 {
-	return fState->focus;
+	return fState->Input().Focus();
 }
 
 // #pragma mark - geometry
 
 BRect BWindow::Frame() const
 {
-	return fState->frame;
+	return fState->Frame();
 }
 
 BRect BWindow::Bounds() const
 {
-	return BRect(0, 0, fState->frame.Width(), fState->frame.Height());
+	return BRect(0, 0, fState->Frame().Width(), fState->Frame().Height());
 }
 
 void BWindow::MoveTo(BPoint where)
@@ -326,17 +291,17 @@ void BWindow::MoveTo(BPoint where)
 
 void BWindow::MoveTo(float x, float y)
 {
-	if (!isfinite(x) || !isfinite(y) || BPoint(x, y) == fState->frame.LeftTop())
+	if (!isfinite(x) || !isfinite(y) || BPoint(x, y) == fState->Frame().LeftTop())
 		return;
-	fState->frame.OffsetTo(x, y);
-	if (fState->native != NULL)
-		fState->native->SetFrame(fState->ShownFrame());
-	FrameMoved(fState->frame.LeftTop());
+	fState->MoveFrameTo(BPoint(x, y));
+	if (qb::display::NativeWindow* native = fState->Lifecycle().Native())
+		native->SetFrame(fState->ShownFrame());
+	FrameMoved(fState->Frame().LeftTop());
 }
 
 void BWindow::MoveBy(float dx, float dy)
 {
-	MoveTo(fState->frame.left + dx, fState->frame.top + dy);
+	MoveTo(fState->Frame().left + dx, fState->Frame().top + dy);
 }
 
 void BWindow::ResizeTo(float width, float height)
@@ -344,18 +309,18 @@ void BWindow::ResizeTo(float width, float height)
 	if (isnan(width) || isnan(height))
 		return;
 	fState->ApplyResize(width, height);
-	if (fState->native != NULL)
-		fState->native->SetFrame(fState->ShownFrame());
+	if (qb::display::NativeWindow* native = fState->Lifecycle().Native())
+		native->SetFrame(fState->ShownFrame());
 }
 
 void BWindow::ResizeBy(float dx, float dy)
 {
-	ResizeTo(fState->frame.Width() + dx, fState->frame.Height() + dy);
+	ResizeTo(fState->Frame().Width() + dx, fState->Frame().Height() + dy);
 }
 
 BPoint BWindow::ConvertToScreen(BPoint point) const
 {
-	return point + fState->frame.LeftTop();
+	return point + fState->Frame().LeftTop();
 }
 
 void BWindow::ConvertToScreen(BPoint* point) const
@@ -365,7 +330,7 @@ void BWindow::ConvertToScreen(BPoint* point) const
 
 BPoint BWindow::ConvertFromScreen(BPoint point) const
 {
-	return point - fState->frame.LeftTop();
+	return point - fState->Frame().LeftTop();
 }
 
 void BWindow::ConvertFromScreen(BPoint* point) const
@@ -375,7 +340,7 @@ void BWindow::ConvertFromScreen(BPoint* point) const
 
 BRect BWindow::ConvertToScreen(BRect rect) const
 {
-	return rect.OffsetByCopy(fState->frame.LeftTop());
+	return rect.OffsetByCopy(fState->Frame().LeftTop());
 }
 
 void BWindow::ConvertToScreen(BRect* rect) const
@@ -385,7 +350,7 @@ void BWindow::ConvertToScreen(BRect* rect) const
 
 BRect BWindow::ConvertFromScreen(BRect rect) const
 {
-	return rect.OffsetByCopy(-fState->frame.left, -fState->frame.top);
+	return rect.OffsetByCopy(-fState->Frame().left, -fState->Frame().top);
 }
 
 void BWindow::ConvertFromScreen(BRect* rect) const
@@ -397,46 +362,47 @@ void BWindow::ConvertFromScreen(BRect* rect) const
 
 void BWindow::SetTitle(const char* title)
 {
-	fState->title = title != NULL ? title : "";
-	SetName(fState->title.c_str());
-	if (fState->native != NULL)
-		fState->native->SetTitle(fState->title.c_str());
+	fState->SetTitle(title);
+	SetName(fState->Title());
+	if (qb::display::NativeWindow* native = fState->Lifecycle().Native())
+		native->SetTitle(fState->Title());
 }
 
 const char* BWindow::Title() const
 {
-	return fState->title.c_str();
+	return fState->Title();
 }
 
 window_type BWindow::Type() const
 {
-	return fState->type;
+	return fState->Type();
 }
 
 uint32 BWindow::Flags() const
 {
-	return fState->flags;
+	return fState->Flags();
 }
 
 uint32 BWindow::Workspaces() const
 {
-	return fState->workspace == B_CURRENT_WORKSPACE ? 1 : fState->workspace;
+	return fState->Workspace() == B_CURRENT_WORKSPACE ? 1 : fState->Workspace();
 }
 
 bool BWindow::IsActive() const
 {
-	return fState->active;
+	return fState->Lifecycle().IsActive();
 }
 
 void BWindow::Activate(bool active)
 {
-	if (active && fState->native != NULL) {
-		fState->native->Activate();
+	qb::display::NativeWindow* native = fState->Lifecycle().Native();
+	if (active && native != NULL) {
+		native->Activate();
 		return;
 	}
 	BMessage activation(B_WINDOW_ACTIVATED);
 	activation.AddBool("active", active);
-	fState->link->PostEvent(&activation);
+	fState->Link()->PostEvent(&activation);
 }
 
 // #pragma mark - drawing
@@ -446,33 +412,30 @@ void BWindow::UpdateIfNeeded()
 	// Only the window's thread, or one holding its lock, may draw.
 	if (!IsLocked())
 		return;
-	fState->DrawPendingUpdates();
+	fState->Updates().DrawPendingUpdates();
 }
 
 bool BWindow::NeedsUpdate() const
 {
-	return pixman_region32_not_empty(&fState->dirty);
+	return fState->Updates().NeedsUpdate();
 }
 
 void BWindow::SetPulseRate(bigtime_t rate)
 {
-	if (rate < 0)
-		return;
-	fState->pulseRate = rate;
-	fState->UpdatePulse();
+	fState->Lifecycle().SetPulseRate(rate);
 }
 
 bigtime_t BWindow::PulseRate() const
 {
-	return fState->pulseRate;
+	return fState->Lifecycle().PulseRate();
 }
 
 void BWindow::Sync() const
 {
-	fState->Sync();
+	fState->Updates().Sync();
 }
 
 void BWindow::Flush() const
 {
-	fState->Flush();
+	fState->Updates().Flush();
 }

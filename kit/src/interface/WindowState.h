@@ -1,33 +1,26 @@
-// The inner working of a window: its pixel buffer, the pending update, the
-// changed rectangles still to be shown, input state, and the per-view clipping
-// cache. Touched only on the window's thread or by a thread holding its lock,
-// except where a member says otherwise.
+// The inner working of a window: what it was made with, its frame, the root
+// of its views, the link its posters hold, and the parts that own its input
+// routing, its drawing and its life, each saying which thread may touch it.
+// The attributes here are touched only on the window's thread or by a thread
+// holding its lock (before the first Show, by the thread that made it),
+// except the link, which any thread may use.
 #ifndef QB_INTERFACE_WINDOW_STATE_H
 #define QB_INTERFACE_WINDOW_STATE_H
 
-#include <Region.h>
 #include <View.h>
 #include <Window.h>
 
-#include "display/DamageList.h"
-#include "render/Render.h"
-
-#include <pixman.h>
+#include "interface/InputRouting.h"
+#include "interface/InterfaceAccess.h"
+#include "interface/WindowLifecycle.h"
+#include "interface/WindowUpdates.h"
 
 #include <memory>
 #include <string>
-#include <vector>
-
-class BMessage;
-class BMessageRunner;
 
 namespace qb {
 
 class WindowLink;
-
-namespace display {
-class NativeWindow;
-}
 
 // Message codes the window sends itself.
 enum {
@@ -38,111 +31,54 @@ enum {
 // Sizes beyond this are clamped: far larger than any surface, still exact in a float.
 const float kMaxViewSize = 16777216.0f;
 
-// A view's clipping in window pixels, recomputed when the window's geometry
-// or the view's constraint changed.
-struct ViewClipping {
-	ViewClipping();
-	~ViewClipping();
-
-	uint32 visibleStamp;   // geometry stamp the visible region belongs to
-	uint32 drawStamp;      // clip stamp the drawing clip belongs to; 0: stale
-	BPoint origin;         // window coordinates of view coordinate (0, 0)
-	int32 originX;         // the pixel of view coordinate (0, 0)
-	int32 originY;
-	render::IntRect area;  // the frame inside every ancestor; may be invalid
-	pixman_region32_t visible;  // area without the children
-	pixman_region32_t drawing;  // visible, constrained, and in an update the update region
-	pixman_region32_t scratch;
-	bool constrained;
-	BRegion constraint;    // view coordinates
-};
-
-struct WindowState {
-	WindowState(BWindow* window, BRect frame, const char* title, window_type type,
+class WindowState {
+public:
+	// root is the view covering the content area; the window deletes it.
+	WindowState(BWindow* window, BView* root, BRect frame, const char* title, window_type type,
 		uint32 flags, uint32 workspace);
-	~WindowState();
+	// The parts hold on to the state they belong to.
+	WindowState(const WindowState&) = delete;
+	WindowState& operator=(const WindowState&) = delete;
 
-	static WindowState* Of(const BWindow* window) { return window->fState; }
-	static ViewClipping& ClippingOf(const BView* view) { return *view->fClipping; }
+	static WindowState* Of(const BWindow* window) { return InterfaceAccess::StateOf(window); }
 
-	// Geometry of the tree changed: every clipping cache is stale.
-	void GeometryChanged();
-	void EnsureVisible(BView* view);
-	// The clip a drawing operation of view uses now, in window pixels.
-	const pixman_region32_t& DrawingClip(BView* view);
+	BWindow* Window() const { return fWindow; }
+	BView* Root() const { return fRoot; }
+	// Shared by the window and every poster; any thread.
+	const std::shared_ptr<WindowLink>& Link() const { return fLink; }
 
-	void InvalidateRegion(const pixman_region32_t& region);
-	void InvalidateRect(render::IntRect rect);
-	// Copies the visible pixels of a view inside from by (dx, dy), clipped to
-	// clip; what clip holds that was not filled is invalidated, and pending
-	// updates inside the source move with the pixels.
-	void CopyPixels(const ViewClipping& view, render::IntRect from, int32 dx, int32 dy,
-		const pixman_region32_t& clip);
-	// The pixel moves a display is told of, before and after the surface's.
-	void PresentBeforeCopy();
-	void ShowCopy(const pixman_region32_t& landed, int32 dx, int32 dy);
-	// A view's content moved by (dx, dy) inside area: the pixels still in
-	// sight move with one copy, the rest of area is invalidated.
-	void ScrollArea(render::IntRect area, int32 dx, int32 dy);
-	void DrawPendingUpdates();
-	// Records pixels drawn by view inside rect (clipped to clip) for the display.
-	void NoteDrawn(render::IntRect rect, const pixman_region32_t& clip);
-	// Hands the changed rectangles to the display; Sync also waits for them.
-	// Inside an update pass, Sync waits at the pass's end.
-	void Flush();
-	void Sync();
-	// An exposure the display posted: the area, or more, is repainted.
-	void Expose(render::IntRect area, int64 order);
+	const char* Title() const { return fTitle.c_str(); }
+	void SetTitle(const char* title) { fTitle = title != NULL ? title : ""; }
+	window_type Type() const { return fType; }
+	uint32 Flags() const { return fFlags; }
+	uint32 Workspace() const { return fWorkspace; }
+
+	// The content area, screen coordinates.
+	BRect Frame() const { return fFrame; }
+	void MoveFrameTo(BPoint where) { fFrame.OffsetTo(where); }
 	// The size of the native window: the frame, within what the surface can hold.
 	BRect ShownFrame() const;
-
+	// The content area takes this size (clamped); the views and the surface
+	// follow, and the window is told.
 	void ApplyResize(float width, float height);
-	void SetActive(bool active);
-	void UpdatePulse();
-	// The view is leaving the window: no input state may point into it.
-	void ForgetView(BView* view);
-	void Close();
 
-	// Input routing, on the window's thread.
-	void DispatchMouse(BMessage* message);
-	void DispatchWheel(BMessage* message);
-	void DispatchKey(BMessage* message);
-	void NavigateFocus(bool backwards);
+	InputRouting& Input() { return fInput; }
+	WindowUpdates& Updates() { return fUpdates; }
+	WindowLifecycle& Lifecycle() { return fLifecycle; }
 
-	BWindow* window;
-	BView* root;
-	std::shared_ptr<WindowLink> link;
-	std::string title;
-	BRect frame;  // the content area, screen coordinates
-	window_type type;
-	uint32 flags;
-	uint32 workspace;
+private:
+	BWindow* fWindow;
+	BView* fRoot;
+	std::shared_ptr<WindowLink> fLink;
+	std::string fTitle;
+	BRect fFrame;
+	window_type fType;
+	uint32 fFlags;
+	uint32 fWorkspace;
 
-	render::Surface surface;
-	pixman_region32_t dirty;   // waiting for an update
-	pixman_region32_t update;  // being drawn by the update pass
-	pixman_region32_t scratch[3];
-	bool updatePending;
-	bool inUpdatePass;
-	bool syncAfterPass;  // a Sync came during the update pass
-	display::DamageList damage;
-
-	uint32 geometryStamp;
-	uint32 clipStamp;
-
-	BView* focus;
-	BView* pointerView;  // the deepest view under the pointer at the last move
-	uint32 buttons;
-	BPoint pointer;      // window coordinates of the last pointer event dispatched
-	std::vector<BView*> receivers;  // of the pointer event being dispatched
-	bool active;
-	int32 hideLevel;     // Show and Hide nest; shown at 0
-	bool everShown;
-	bool closed;
-	bigtime_t pulseRate;
-	BMessageRunner* pulseRunner;
-
-	display::NativeWindow* native;
+	InputRouting fInput;
+	WindowUpdates fUpdates;
+	WindowLifecycle fLifecycle;
 };
 
 }  // namespace qb

@@ -1,0 +1,418 @@
+// The window's drawing machinery: clipping caches, the dirty region and the
+// update pass, pixel copies, and the changed rectangles handed to the display.
+#include "interface/WindowUpdates.h"
+
+#include <View.h>
+#include <Window.h>
+
+#include "display/Display.h"
+#include "interface/InterfaceAccess.h"
+#include "interface/RegionAccess.h"
+#include "interface/WindowState.h"
+
+#include <math.h>
+
+namespace qb {
+
+namespace {
+
+int32 SurfaceSide(float size)
+{
+	if (!(size >= 0))
+		return 1;
+	if (size >= render::kMaxSurfaceSide - 1)
+		return render::kMaxSurfaceSide;
+	return (int32)floorf(size) + 1;
+}
+
+void NextStamp(uint32* stamp)
+{
+	// Zero means stale in the views' caches.
+	if (++*stamp == 0)
+		*stamp = 1;
+}
+
+}  // namespace
+
+// #pragma mark - ViewClipping
+
+ViewClipping::ViewClipping()
+	: visibleStamp(0),
+	  drawStamp(0),
+	  originX(0),
+	  originY(0),
+	  area{0, 0, -1, -1},
+	  constrained(false)
+{
+	pixman_region32_init(&visible);
+	pixman_region32_init(&drawing);
+	pixman_region32_init(&scratch);
+}
+
+ViewClipping::~ViewClipping()
+{
+	pixman_region32_fini(&visible);
+	pixman_region32_fini(&drawing);
+	pixman_region32_fini(&scratch);
+}
+
+// #pragma mark - WindowUpdates
+
+WindowUpdates::WindowUpdates(WindowState& state, float width, float height)
+	: fState(state),
+	  fSurface(SurfaceSide(width), SurfaceSide(height)),
+	  fUpdatePending(false),
+	  fInUpdatePass(false),
+	  fSyncAfterPass(false),
+	  fGeometryStamp(1),
+	  fClipStamp(1)
+{
+	pixman_region32_init(&fDirty);
+	pixman_region32_init(&fUpdate);
+	for (pixman_region32_t& region : fScratch)
+		pixman_region32_init(&region);
+}
+
+WindowUpdates::~WindowUpdates()
+{
+	pixman_region32_fini(&fDirty);
+	pixman_region32_fini(&fUpdate);
+	for (pixman_region32_t& region : fScratch)
+		pixman_region32_fini(&region);
+}
+
+void WindowUpdates::ResizeSurface(float width, float height)
+{
+	fSurface.Resize(SurfaceSide(width), SurfaceSide(height));
+}
+
+void WindowUpdates::GeometryChanged()
+{
+	NextStamp(&fGeometryStamp);
+	NextStamp(&fClipStamp);
+}
+
+void WindowUpdates::EnsureVisible(BView* view)
+{
+	ViewClipping& clipping = InterfaceAccess::ClippingOf(view);
+	if (clipping.visibleStamp == fGeometryStamp)
+		return;
+
+	BPoint parentOrigin(0, 0);
+	render::IntRect bounds = fSurface.Bounds();
+	if (BView* parentView = InterfaceAccess::TreeParent(view)) {
+		EnsureVisible(parentView);
+		const ViewClipping& parent = InterfaceAccess::ClippingOf(parentView);
+		parentOrigin = parent.origin;
+		bounds = parent.area;
+	}
+	BRect frame = view->Frame().OffsetByCopy(parentOrigin);
+	BPoint scrolled = InterfaceAccess::ScrollOffset(view);
+	clipping.origin = BPoint(frame.left - scrolled.x, frame.top - scrolled.y);
+	PixelPoint(clipping.origin, &clipping.originX, &clipping.originY);
+
+	render::IntRect pixels;
+	if (!InterfaceAccess::IsHiddenItself(view) && bounds.IsValid() && PixelRect(frame, &pixels))
+		clipping.area = render::Intersect(pixels, bounds);
+	else
+		clipping.area = render::IntRect{0, 0, -1, -1};
+
+	const render::IntRect& area = clipping.area;
+	if (area.IsValid()) {
+		pixman_box32_t box = {area.left, area.top, area.right + 1, area.bottom + 1};
+		pixman_region32_reset(&clipping.visible, &box);
+	} else {
+		pixman_region32_clear(&clipping.visible);
+	}
+	if (area.IsValid() && (view->Flags() & B_DRAW_ON_CHILDREN) == 0) {
+		// Children cover their parent; their areas come out of its drawing.
+		for (BView* child = view->ChildAt(0); child != NULL; child = child->NextSibling()) {
+			if (InterfaceAccess::IsHiddenItself(child))
+				continue;
+			BRect childFrame = child->Frame().OffsetByCopy(clipping.origin);
+			render::IntRect childPixels;
+			if (!PixelRect(childFrame, &childPixels))
+				continue;
+			childPixels = render::Intersect(childPixels, area);
+			if (!childPixels.IsValid())
+				continue;
+			pixman_region32_t& cut = fScratch[0];
+			pixman_box32_t box = {childPixels.left, childPixels.top, childPixels.right + 1,
+				childPixels.bottom + 1};
+			pixman_region32_reset(&cut, &box);
+			pixman_region32_subtract(&clipping.visible, &clipping.visible, &cut);
+		}
+	}
+	clipping.visibleStamp = fGeometryStamp;
+	clipping.drawStamp = 0;
+}
+
+const pixman_region32_t& WindowUpdates::DrawingClip(BView* view)
+{
+	EnsureVisible(view);
+	ViewClipping& clipping = InterfaceAccess::ClippingOf(view);
+	if (clipping.drawStamp == fClipStamp)
+		return clipping.drawing;
+	pixman_region32_copy(&clipping.drawing, &clipping.visible);
+	if (clipping.constrained) {
+		pixman_region32_copy(&clipping.scratch, &RegionData(clipping.constraint));
+		pixman_region32_translate(&clipping.scratch, clipping.originX, clipping.originY);
+		pixman_region32_intersect(&clipping.drawing, &clipping.drawing, &clipping.scratch);
+	}
+	if (fInUpdatePass)
+		pixman_region32_intersect(&clipping.drawing, &clipping.drawing, &fUpdate);
+	clipping.drawStamp = fClipStamp;
+	return clipping.drawing;
+}
+
+// #pragma mark - updates
+
+bool WindowUpdates::NeedsUpdate() const
+{
+	return pixman_region32_not_empty(const_cast<pixman_region32_t*>(&fDirty));
+}
+
+void WindowUpdates::PostUpdate()
+{
+	if (!fUpdatePending && !fState.Lifecycle().IsClosed()) {
+		fUpdatePending = true;
+		fState.Window()->PostMessage(kUpdateMessage);
+	}
+}
+
+void WindowUpdates::InvalidateRegion(const pixman_region32_t& region)
+{
+	if (!pixman_region32_not_empty(const_cast<pixman_region32_t*>(&region)))
+		return;
+	pixman_region32_union(&fDirty, &fDirty, const_cast<pixman_region32_t*>(&region));
+	PostUpdate();
+}
+
+void WindowUpdates::InvalidateRect(render::IntRect rect)
+{
+	rect = render::Intersect(rect, fSurface.Bounds());
+	if (!rect.IsValid())
+		return;
+	pixman_region32_union_rect(&fDirty, &fDirty, rect.left, rect.top, rect.Width(), rect.Height());
+	PostUpdate();
+}
+
+void WindowUpdates::DrawViewUpdate(BView* view, pixman_region32_t& part)
+{
+	EnsureVisible(view);
+	ViewClipping& clipping = InterfaceAccess::ClippingOf(view);
+	// Hidden views and views out of sight have no area, nor have their children.
+	if (!clipping.area.IsValid())
+		return;
+	pixman_region32_intersect(&part, &clipping.visible, &fUpdate);
+	if (pixman_region32_not_empty(&part)) {
+		rgb_color viewColor = view->ViewColor();
+		if (viewColor != B_TRANSPARENT_COLOR) {
+			render::Paint erase = {viewColor, viewColor, B_OP_COPY, B_SOLID_HIGH,
+				clipping.originX, clipping.originY};
+			render::FillRegion(fSurface, part, part, erase);
+		}
+		if ((view->Flags() & B_WILL_DRAW) != 0) {
+			const pixman_box32_t* box = pixman_region32_extents(&part);
+			BRect updateRect(box->x1 - clipping.originX, box->y1 - clipping.originY,
+				box->x2 - 1 - clipping.originX, box->y2 - 1 - clipping.originY);
+			view->Draw(updateRect);
+		}
+	}
+	for (BView* child = view->ChildAt(0); child != NULL;) {
+		BView* next = child->NextSibling();
+		DrawViewUpdate(child, part);
+		child = next;
+	}
+	if ((view->Flags() & (B_WILL_DRAW | B_DRAW_ON_CHILDREN)) == (B_WILL_DRAW | B_DRAW_ON_CHILDREN)
+		&& view->Window() != NULL) {
+		EnsureVisible(view);
+		pixman_region32_intersect(&part, &clipping.visible, &fUpdate);
+		if (pixman_region32_not_empty(&part)) {
+			const pixman_box32_t* box = pixman_region32_extents(&part);
+			view->DrawAfterChildren(BRect(box->x1 - clipping.originX, box->y1 - clipping.originY,
+				box->x2 - 1 - clipping.originX, box->y2 - 1 - clipping.originY));
+		}
+	}
+}
+
+void WindowUpdates::DrawPendingUpdates()
+{
+	if (fInUpdatePass || !pixman_region32_not_empty(&fDirty))
+		return;
+	render::IntRect bounds = fSurface.Bounds();
+	pixman_region32_intersect_rect(&fUpdate, &fDirty, bounds.left, bounds.top, bounds.Width(),
+		bounds.Height());
+	pixman_region32_clear(&fDirty);
+	fInUpdatePass = true;
+	NextStamp(&fClipStamp);
+	DrawViewUpdate(fState.Root(), fScratch[1]);
+	fInUpdatePass = false;
+	NextStamp(&fClipStamp);
+	fDamage.AddRegion(fUpdate);
+	pixman_region32_clear(&fUpdate);
+	Flush();
+	if (fSyncAfterPass) {
+		fSyncAfterPass = false;
+		if (display::NativeWindow* native = fState.Lifecycle().Native())
+			native->WaitPresented();
+	}
+}
+
+void WindowUpdates::NoteDrawn(render::IntRect rect, const pixman_region32_t& clip)
+{
+	// Drawing in an update pass stays inside the update, which is shown whole.
+	if (fInUpdatePass)
+		return;
+	const pixman_box32_t* box = pixman_region32_extents(const_cast<pixman_region32_t*>(&clip));
+	fDamage.Add(render::Intersect(rect, render::RectOfBox(*box)));
+}
+
+void WindowUpdates::Flush()
+{
+	if (fDamage.IsEmpty())
+		return;
+	if (display::NativeWindow* native = fState.Lifecycle().Native())
+		native->Present(fSurface, fDamage.Rects(), fDamage.Count());
+	fDamage.Clear();
+}
+
+void WindowUpdates::Sync()
+{
+	// The pass presents and waits once at its end, for every Sync inside it.
+	if (fInUpdatePass) {
+		fSyncAfterPass = true;
+		return;
+	}
+	Flush();
+	if (display::NativeWindow* native = fState.Lifecycle().Native())
+		native->WaitPresented();
+}
+
+void WindowUpdates::PresentBeforeCopy()
+{
+	// A display that copies on its side must hold the source pixels first,
+	// also those an update pass under way has drawn.
+	if (fState.Lifecycle().Native() == NULL)
+		return;
+	if (fInUpdatePass)
+		fDamage.AddRegion(fUpdate);
+	Flush();
+}
+
+void WindowUpdates::ShowCopy(const pixman_region32_t& landed, int32 dx, int32 dy)
+{
+	display::NativeWindow* native = fState.Lifecycle().Native();
+	if (native == NULL || !native->CopyRegion(landed, dx, dy))
+		fDamage.AddRegion(landed);
+}
+
+void WindowUpdates::Expose(render::IntRect area, int64 order)
+{
+	if (display::NativeWindow* native = fState.Lifecycle().Native())
+		InvalidateRect(native->ExposedArea(order, area));
+}
+
+// #pragma mark - copies
+
+// Copies the rectangles of region by (dx, dy) in an order that never reads a
+// pixel an earlier copy of the same call has written.
+static void CopyRegionRects(render::Surface& surface, pixman_region32_t& region, int32 dx,
+	int32 dy)
+{
+	int32 count;
+	const pixman_box32_t* boxes = pixman_region32_rectangles(&region, &count);
+	// Bands (rows of equal y) in the direction opposite to dy, rectangles of a
+	// band in the direction opposite to dx.
+	int32 band = dy > 0 ? count - 1 : 0;
+	while (band >= 0 && band < count) {
+		int32 first = band;
+		int32 last = band;
+		if (dy > 0) {
+			while (first > 0 && boxes[first - 1].y1 == boxes[band].y1)
+				first--;
+		} else {
+			while (last + 1 < count && boxes[last + 1].y1 == boxes[band].y1)
+				last++;
+		}
+		for (int32 i = 0; i <= last - first; i++) {
+			const pixman_box32_t& box = boxes[dx > 0 ? last - i : first + i];
+			render::IntRect source = {box.x1 - dx, box.y1 - dy, box.x2 - 1 - dx, box.y2 - 1 - dy};
+			render::CopyRect(surface, source, dx, dy);
+		}
+		band = dy > 0 ? first - 1 : last + 1;
+	}
+}
+
+void WindowUpdates::CopyPixels(const ViewClipping& view, render::IntRect from, int32 dx, int32 dy,
+	const pixman_region32_t& clip)
+{
+	pixman_region32_t& source = fScratch[0];
+	pixman_region32_t& copied = fScratch[1];
+	pixman_region32_t& rest = fScratch[2];
+
+	// The destination: from moved, inside what the view may draw.
+	pixman_region32_intersect_rect(&rest, const_cast<pixman_region32_t*>(&clip), from.left + dx,
+		from.top + dy, from.Width(), from.Height());
+	if (!pixman_region32_not_empty(&rest))
+		return;
+	// What of it visible source pixels can fill.
+	pixman_region32_intersect_rect(&source, const_cast<pixman_region32_t*>(&view.visible),
+		from.left, from.top, from.Width(), from.Height());
+	pixman_region32_copy(&copied, &source);
+	pixman_region32_translate(&copied, dx, dy);
+	pixman_region32_intersect(&copied, &copied, &rest);
+
+	if (dx != 0 || dy != 0) {
+		PresentBeforeCopy();
+		CopyRegionRects(fSurface, copied, dx, dy);
+		ShowCopy(copied, dx, dy);
+	}
+
+	// Pending updates inside the source travel with its pixels.
+	pixman_region32_intersect(&source, &source, &fDirty);
+	if (pixman_region32_not_empty(&source)) {
+		pixman_region32_translate(&source, dx, dy);
+		pixman_region32_intersect(&source, &source, &copied);
+		InvalidateRegion(source);
+	}
+	pixman_region32_subtract(&rest, &rest, &copied);
+	InvalidateRegion(rest);
+}
+
+void WindowUpdates::ScrollArea(render::IntRect area, int32 dx, int32 dy)
+{
+	if (!area.IsValid() || (dx == 0 && dy == 0))
+		return;
+	render::IntRect kept = render::Intersect(area,
+		render::IntRect{area.left - dx, area.top - dy, area.right - dx, area.bottom - dy});
+	pixman_region32_t& moved = fScratch[0];
+	pixman_region32_t& exposed = fScratch[1];
+
+	// Pending updates inside the area move with the content.
+	pixman_region32_intersect_rect(&moved, &fDirty, area.left, area.top, area.Width(),
+		area.Height());
+	if (pixman_region32_not_empty(&moved)) {
+		pixman_region32_subtract(&fDirty, &fDirty, &moved);
+		pixman_region32_translate(&moved, dx, dy);
+		pixman_region32_intersect_rect(&moved, &moved, area.left, area.top, area.Width(),
+			area.Height());
+		pixman_region32_union(&fDirty, &fDirty, &moved);
+	}
+
+	pixman_box32_t areaBox = {area.left, area.top, area.right + 1, area.bottom + 1};
+	pixman_region32_reset(&exposed, &areaBox);
+	if (kept.IsValid()) {
+		PresentBeforeCopy();
+		render::CopyRect(fSurface, kept, dx, dy);
+		pixman_region32_t& landed = fScratch[2];
+		pixman_box32_t landedBox = {kept.left + dx, kept.top + dy, kept.right + 1 + dx,
+			kept.bottom + 1 + dy};
+		pixman_region32_reset(&landed, &landedBox);
+		ShowCopy(landed, dx, dy);
+		pixman_region32_subtract(&exposed, &exposed, &landed);
+	}
+	InvalidateRegion(exposed);
+}
+
+}  // namespace qb

@@ -1,0 +1,108 @@
+// A window's drawing machinery: its pixel buffer, the views' clipping caches,
+// what waits for an update, the update pass, and the changed rectangles still
+// to be shown. Touched only on the window's thread or by a thread holding its
+// lock.
+#ifndef QB_INTERFACE_WINDOW_UPDATES_H
+#define QB_INTERFACE_WINDOW_UPDATES_H
+
+#include <Region.h>
+
+#include "display/DamageList.h"
+#include "render/Render.h"
+
+#include <pixman.h>
+
+class BView;
+
+namespace qb {
+
+class WindowState;
+
+// A view's clipping in window pixels, recomputed when the window's geometry
+// or the view's constraint changed.
+struct ViewClipping {
+	ViewClipping();
+	~ViewClipping();
+
+	uint32 visibleStamp;   // geometry stamp the visible region belongs to
+	uint32 drawStamp;      // clip stamp the drawing clip belongs to; 0: stale
+	BPoint origin;         // window coordinates of view coordinate (0, 0)
+	int32 originX;         // the pixel of view coordinate (0, 0)
+	int32 originY;
+	render::IntRect area;  // the frame inside every ancestor; may be invalid
+	pixman_region32_t visible;  // area without the children
+	pixman_region32_t drawing;  // visible, constrained, and in an update the update region
+	pixman_region32_t scratch;
+	bool constrained;
+	BRegion constraint;    // view coordinates
+};
+
+class WindowUpdates {
+public:
+	// The surface holds a content area of width by height.
+	WindowUpdates(WindowState& state, float width, float height);
+	~WindowUpdates();
+
+	render::Surface& Surface() { return fSurface; }
+	const render::Surface& Surface() const { return fSurface; }
+	// The content area changed size; its new pixels are not drawn yet.
+	void ResizeSurface(float width, float height);
+
+	// Geometry of the tree changed: every clipping cache is stale.
+	void GeometryChanged();
+	void EnsureVisible(BView* view);
+	// The clip a drawing operation of view uses now, in window pixels.
+	const pixman_region32_t& DrawingClip(BView* view);
+
+	bool NeedsUpdate() const;
+	void InvalidateRegion(const pixman_region32_t& region);
+	void InvalidateRect(render::IntRect rect);
+	void InvalidateAll() { InvalidateRect(fSurface.Bounds()); }
+	// The update message the window posted itself has arrived: the next
+	// invalidation posts another.
+	void UpdateMessageTaken() { fUpdatePending = false; }
+	void DrawPendingUpdates();
+
+	// Copies the visible pixels of a view inside from by (dx, dy), clipped to
+	// clip; what clip holds that was not filled is invalidated, and pending
+	// updates inside the source move with the pixels.
+	void CopyPixels(const ViewClipping& view, render::IntRect from, int32 dx, int32 dy,
+		const pixman_region32_t& clip);
+	// A view's content moved by (dx, dy) inside area: the pixels still in
+	// sight move with one copy, the rest of area is invalidated.
+	void ScrollArea(render::IntRect area, int32 dx, int32 dy);
+
+	// Records pixels drawn by view inside rect (clipped to clip) for the display.
+	void NoteDrawn(render::IntRect rect, const pixman_region32_t& clip);
+	// Hands the changed rectangles to the display; Sync also waits for them.
+	// Inside an update pass, Sync waits at the pass's end.
+	void Flush();
+	void Sync();
+	// An exposure the display posted: the area, or more, is repainted.
+	void Expose(render::IntRect area, int64 order);
+
+private:
+	// The pixel moves a display is told of, before and after the surface's.
+	void PresentBeforeCopy();
+	void ShowCopy(const pixman_region32_t& landed, int32 dx, int32 dy);
+	// Posts the update message unless one is on its way.
+	void PostUpdate();
+	void DrawViewUpdate(BView* view, pixman_region32_t& part);
+
+	WindowState& fState;
+	render::Surface fSurface;
+	pixman_region32_t fDirty;   // waiting for an update
+	pixman_region32_t fUpdate;  // being drawn by the update pass
+	pixman_region32_t fScratch[3];
+	bool fUpdatePending;
+	bool fInUpdatePass;
+	bool fSyncAfterPass;  // a Sync came during the update pass
+	display::DamageList fDamage;
+
+	uint32 fGeometryStamp;
+	uint32 fClipStamp;
+};
+
+}  // namespace qb
+
+#endif
