@@ -13,8 +13,8 @@ namespace {
 
 using namespace qb::e2e;
 
-// Long enough for a message already on its way to have arrived.
-const int kGraceMs = 1000;
+// The top view's timer.
+const long long kTimerIntervalUs = 50000;
 const int kCapacity = 35;
 const int kTimerBatch = 5;
 // Each right arrow moves the horizontal bar by its large step, 10 by default;
@@ -158,6 +158,33 @@ protected:
 		PressKey("Right", kRightArrowsToText);
 	}
 
+	// Clicks "ScrollToSelection" (with nothing selected it changes nothing)
+	// until the top view has handled a click that the demonstration's own
+	// clock dates `intervals` timer intervals after `since`. A tick a runner
+	// posted before that click is in the same queue ahead of it, so by then
+	// the dump holds every tick a runner still running would have sent.
+	::testing::AssertionResult TimerIntervalsPassInTheDemo(const DumpedMessage& since,
+		int intervals)
+	{
+		const long long until = std::stoll(since.ValueOf("when")) + intervals * kTimerIntervalUs;
+		auto clickedLateEnough = [&]() {
+			for (const DumpedMessage& message : Dump()) {
+				if (message.code == "scts" && std::stoll(message.ValueOf("when")) >= until)
+					return true;
+			}
+			return false;
+		};
+		if (WaitUntil([&] {
+				if (clickedLateEnough())
+					return true;
+				Click(fLayout.scrollButton);
+				return false;
+			}, kWaitMs)) {
+			return ::testing::AssertionSuccess();
+		}
+		return ::testing::AssertionFailure() << "no click reached the top view in time";
+	}
+
 	// The scroll position at which a row just came into sight at the bottom.
 	int ScrollShowingAtBottom(int offset)
 	{
@@ -225,14 +252,17 @@ TEST_F(DemoTest, TheTimerFillsTheRingReplacesTheOldestAndStopsWhenSwitchedOff)
 
 	Click(fLayout.timerBox);
 	ASSERT_TRUE(DumpReaches("timr", 2));
-	Pause(kGraceMs);
+	const int stop = LastIndexOf(Dump(), "timr");
+	ASSERT_TRUE(TimerIntervalsPassInTheDemo(Dump()[stop], 2));
 	std::vector<DumpedMessage> dump = Dump();
-	int stop = LastIndexOf(dump, "timr");
 	EXPECT_EQ(dump[stop].ValueOf("be:value"), "0");
 	EXPECT_EQ(CountOf(dump, "auto", stop), 0) << "'auto' after the timer was switched off";
 	EXPECT_EQ(CountOf(dump, "timr"), 2);
-	// Every message that reached the top view is one of the two kinds.
-	EXPECT_EQ(CountOf(dump, "timr") + CountOf(dump, "auto"), int(dump.size()));
+	// Every message that reached the top view is one of the two kinds, or
+	// one of the clicks that let time pass after the timer stopped.
+	EXPECT_EQ(CountOf(dump, "scts"), CountOf(dump, "scts", stop));
+	EXPECT_EQ(CountOf(dump, "timr") + CountOf(dump, "auto") + CountOf(dump, "scts"),
+		int(dump.size()));
 
 	const int batches = CountOf(dump, "auto");
 	for (int i = 0; i < batches; i++)
@@ -309,8 +339,8 @@ TEST_F(DemoTest, ADragPastTheBottomEdgeAutoScrollsToTheLastRow)
 	ASSERT_TRUE(ListShowsReference());
 
 	fDriver->Release();
-	Pause(kGraceMs);
-	// The selection stays where the last tick left it.
+	// The selection stays where the last tick left it, on the last row,
+	// which no further tick could move it past.
 	EXPECT_TRUE(ListShowsReference());
 	// The ticks go to the list itself, never to the top view.
 	EXPECT_EQ(DumpedCodes(), std::vector<std::string>(entries, "adde"));
