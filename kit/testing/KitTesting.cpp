@@ -6,7 +6,7 @@
 
 #include "display/Display.h"
 #include "display/InputMessages.h"
-#include "interface/WindowLink.h"
+#include "display/WindowLink.h"
 #include "interface/WindowState.h"
 
 #include <math.h>
@@ -15,6 +15,8 @@
 
 namespace qb {
 namespace testing {
+
+using display::WindowLink;
 
 namespace {
 

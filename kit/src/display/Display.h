@@ -39,10 +39,9 @@
 #include <string>
 
 namespace qb {
+namespace display {
 
 class WindowLink;
-
-namespace display {
 
 enum {
 	kExposureMessage = '_EXP'

@@ -6,7 +6,7 @@
 #include <AppDefs.h>
 #include <Message.h>
 
-#include "interface/WindowLink.h"
+#include "display/WindowLink.h"
 
 #include <mutex>
 

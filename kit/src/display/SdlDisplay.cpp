@@ -9,9 +9,9 @@
 #include <OS.h>
 
 #include "app/MainThreadPump.h"
-#include "display/DamageList.h"
 #include "display/InputMessages.h"
-#include "interface/WindowLink.h"
+#include "display/WindowLink.h"
+#include "render/DamageList.h"
 
 #include <SDL.h>
 
@@ -77,7 +77,7 @@ private:
 	std::vector<uint32> fFront;
 	int32 fFrontWidth;
 	int32 fFrontHeight;
-	DamageList fPending;
+	render::DamageList fPending;
 	bool fRepaint;
 	int64 fHandedSerial;
 	int64 fPresentedSerial;

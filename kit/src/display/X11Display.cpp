@@ -14,7 +14,7 @@
 
 #include "app/MainThreadPump.h"
 #include "display/InputMessages.h"
-#include "interface/WindowLink.h"
+#include "display/WindowLink.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>

@@ -6,8 +6,8 @@
 #include <ScrollBar.h>
 #include <Window.h>
 
+#include "display/WindowLink.h"
 #include "interface/Finite.h"
-#include "interface/WindowLink.h"
 #include "interface/WindowState.h"
 
 #include <math.h>

@@ -9,8 +9,8 @@
 
 #include "app/WindowRegistry.h"
 #include "display/Display.h"
+#include "display/WindowLink.h"
 #include "interface/InterfaceAccess.h"
-#include "interface/WindowLink.h"
 #include "interface/WindowState.h"
 
 #include <math.h>
@@ -38,7 +38,7 @@ BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags,
 	AddHandler(root);
 	root->SetNextHandler(this);
 
-	qb::WindowLink::Register(this, fState->Link());
+	qb::display::WindowLink::Register(this, fState->Link());
 	qb::RegisterWindow(this, this);
 }
 

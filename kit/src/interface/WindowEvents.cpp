@@ -6,8 +6,8 @@
 #include <Message.h>
 #include <OS.h>
 
+#include "display/WindowLink.h"
 #include "interface/InterfaceAccess.h"
-#include "interface/WindowLink.h"
 
 #include <math.h>
 #include <string.h>

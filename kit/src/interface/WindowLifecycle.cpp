@@ -9,8 +9,8 @@
 #include <Window.h>
 
 #include "display/Display.h"
+#include "display/WindowLink.h"
 #include "interface/InterfaceAccess.h"
-#include "interface/WindowLink.h"
 #include "interface/WindowState.h"
 
 #include <stdio.h>

@@ -4,7 +4,7 @@
 
 #include <Messenger.h>
 
-#include "interface/WindowLink.h"
+#include "display/WindowLink.h"
 
 #include <math.h>
 
@@ -14,7 +14,7 @@ WindowState::WindowState(BWindow* window, BView* root, BRect frame, const char* 
 	window_type type, uint32 flags, uint32 workspace)
 	: fWindow(window),
 	  fRoot(root),
-	  fLink(std::make_shared<WindowLink>(BMessenger(window))),
+	  fLink(std::make_shared<display::WindowLink>(BMessenger(window))),
 	  fTitle(title != NULL ? title : ""),
 	  fFrame(frame),
 	  fType(type),

@@ -20,7 +20,9 @@
 
 namespace qb {
 
+namespace display {
 class WindowLink;
+}
 
 // Message codes the window sends itself.
 enum {
@@ -45,7 +47,7 @@ public:
 	BWindow* Window() const { return fWindow; }
 	BView* Root() const { return fRoot; }
 	// Shared by the window and every poster; any thread.
-	const std::shared_ptr<WindowLink>& Link() const { return fLink; }
+	const std::shared_ptr<display::WindowLink>& Link() const { return fLink; }
 
 	const char* Title() const { return fTitle.c_str(); }
 	void SetTitle(const char* title) { fTitle = title != NULL ? title : ""; }
@@ -69,7 +71,7 @@ public:
 private:
 	BWindow* fWindow;
 	BView* fRoot;
-	std::shared_ptr<WindowLink> fLink;
+	std::shared_ptr<display::WindowLink> fLink;
 	std::string fTitle;
 	BRect fFrame;
 	window_type fType;

@@ -7,7 +7,7 @@
 
 #include <Region.h>
 
-#include "display/DamageList.h"
+#include "render/DamageList.h"
 #include "render/Render.h"
 
 #include <pixman.h>
@@ -97,7 +97,7 @@ private:
 	bool fUpdatePending;
 	bool fInUpdatePass;
 	bool fSyncAfterPass;  // a Sync came during the update pass
-	display::DamageList fDamage;
+	render::DamageList fDamage;
 
 	uint32 fGeometryStamp;
 	uint32 fClipStamp;

@@ -1,4 +1,4 @@
-#include "interface/WindowLink.h"
+#include "display/WindowLink.h"
 
 #include <AppDefs.h>
 #include <Message.h>
@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 namespace qb {
+namespace display {
 
 namespace {
 
@@ -123,4 +124,5 @@ bool WindowLink::WaitIdleProbe(int64 serial, bigtime_t timeout)
 	return fIdleServed >= serial;
 }
 
+}  // namespace display
 }  // namespace qb

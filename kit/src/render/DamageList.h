@@ -1,14 +1,14 @@
 // The changed rectangles of a window's pixel buffer not yet handed to its
 // display, kept without allocating.
-#ifndef QB_DISPLAY_DAMAGE_LIST_H
-#define QB_DISPLAY_DAMAGE_LIST_H
+#ifndef QB_RENDER_DAMAGE_LIST_H
+#define QB_RENDER_DAMAGE_LIST_H
 
 #include "render/Render.h"
 
 #include <pixman.h>
 
 namespace qb {
-namespace display {
+namespace render {
 
 // Once the list is full, a new rectangle is merged into the one it grows least.
 class DamageList {
@@ -17,21 +17,21 @@ public:
 
 	DamageList() : fCount(0) {}
 
-	void Add(render::IntRect rect);
+	void Add(IntRect rect);
 	void AddRegion(const pixman_region32_t& region);
 	void Clear() { fCount = 0; }
 	bool IsEmpty() const { return fCount == 0; }
 	int32 Count() const { return fCount; }
-	const render::IntRect* Rects() const { return fRects; }
+	const IntRect* Rects() const { return fRects; }
 
 private:
-	void Grow(int32 index, render::IntRect grown);
+	void Grow(int32 index, IntRect grown);
 
-	render::IntRect fRects[kCapacity];
+	IntRect fRects[kCapacity];
 	int32 fCount;
 };
 
-}  // namespace display
+}  // namespace render
 }  // namespace qb
 
 #endif

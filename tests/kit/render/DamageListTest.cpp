@@ -3,14 +3,14 @@
 // twice for it, also once the list is full and rectangles grow by merging.
 #include <gtest/gtest.h>
 
-#include "display/DamageList.h"
+#include "render/DamageList.h"
 
 #include <random>
 #include <vector>
 
 namespace {
 
-using qb::display::DamageList;
+using qb::render::DamageList;
 using qb::render::IntRect;
 
 bool Inside(const IntRect& inner, const IntRect& outer)

@@ -2,8 +2,8 @@
 // events to it that stays safe after the window is gone, the pointer state as
 // posted, and the handshake of WaitForIdle. Shared by the window and every
 // poster; any thread.
-#ifndef QB_INTERFACE_WINDOW_LINK_H
-#define QB_INTERFACE_WINDOW_LINK_H
+#ifndef QB_DISPLAY_WINDOW_LINK_H
+#define QB_DISPLAY_WINDOW_LINK_H
 
 #include <Messenger.h>
 #include <Point.h>
@@ -17,6 +17,7 @@ class BMessage;
 class BWindow;
 
 namespace qb {
+namespace display {
 
 class WindowLink {
 public:
@@ -58,6 +59,7 @@ private:
 	std::atomic<int32> fQueuedMoves;
 };
 
+}  // namespace display
 }  // namespace qb
 
 #endif

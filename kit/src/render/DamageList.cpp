@@ -1,21 +1,16 @@
-#include "display/DamageList.h"
+#include "render/DamageList.h"
 
 #include <stdint.h>
 
 namespace qb {
-namespace display {
+namespace render {
 
-using render::Area;
-using render::Intersect;
-using render::RectOfBox;
-using render::Union;
-
-void DamageList::Add(render::IntRect rect)
+void DamageList::Add(IntRect rect)
 {
 	if (!rect.IsValid())
 		return;
 	for (int32 i = 0; i < fCount; i++) {
-		render::IntRect merged = Union(fRects[i], rect);
+		IntRect merged = Union(fRects[i], rect);
 		if (Area(merged) == Area(fRects[i]))
 			return;
 		// Overlapping or touching rectangles merge when their union wastes nothing.
@@ -41,7 +36,7 @@ void DamageList::Add(render::IntRect rect)
 }
 
 // A grown rectangle takes in the others it now covers, so no pixel is shown twice for them.
-void DamageList::Grow(int32 index, render::IntRect grown)
+void DamageList::Grow(int32 index, IntRect grown)
 {
 	fRects[index] = grown;
 	for (int32 i = 0; i < fCount;) {
@@ -64,5 +59,5 @@ void DamageList::AddRegion(const pixman_region32_t& region)
 		Add(RectOfBox(boxes[i]));
 }
 
-}  // namespace display
+}  // namespace render
 }  // namespace qb
