@@ -1,6 +1,6 @@
 // Input routing: pointer events to the view under the pointer and to the views
 // that asked for them, keys to the focus, Tab through the navigable views.
-#include "interface/WindowState.h"
+#include "interface/InputRouting.h"
 
 #include <AppDefs.h>
 #include <Message.h>
@@ -8,6 +8,7 @@
 
 #include "display/WindowLink.h"
 #include "interface/InterfaceAccess.h"
+#include "interface/WindowState.h"
 
 #include <math.h>
 #include <string.h>
