@@ -1,5 +1,7 @@
 #include "LineText.h"
 
+#include "support/Utf8.h"
+
 #include <ctype.h>
 #include <stdio.h>
 #include <string.h>
@@ -7,43 +9,11 @@
 
 namespace tail {
 
+using qb::support::Utf8SequenceLength;
+
 namespace {
 
 const char kReplacement[] = "\xef\xbf\xbd";
-
-// The length of the well-formed UTF-8 sequence at p, or 0.
-size_t SequenceLength(const unsigned char* p, const unsigned char* end)
-{
-	const unsigned char lead = p[0];
-	size_t length;
-	unsigned char low = 0x80;
-	unsigned char high = 0xbf;
-	if (lead >= 0xc2 && lead <= 0xdf) {
-		length = 2;
-	} else if (lead >= 0xe0 && lead <= 0xef) {
-		length = 3;
-		// No overlong forms, no surrogates.
-		if (lead == 0xe0)
-			low = 0xa0;
-		else if (lead == 0xed)
-			high = 0x9f;
-	} else if (lead >= 0xf0 && lead <= 0xf4) {
-		length = 4;
-		if (lead == 0xf0)
-			low = 0x90;
-		else if (lead == 0xf4)
-			high = 0x8f;
-	} else {
-		return 0;
-	}
-	if (size_t(end - p) < length || p[1] < low || p[1] > high)
-		return 0;
-	for (size_t i = 2; i < length; i++) {
-		if ((p[i] & 0xc0) != 0x80)
-			return 0;
-	}
-	return length;
-}
 
 bool IsWordCharacter(char c)
 {
@@ -155,10 +125,11 @@ std::string DisplayText(const char* text, size_t length)
 			result += char(c);
 			p++;
 		} else {
-			size_t sequence = SequenceLength(p, end);
+			size_t sequence = Utf8SequenceLength(p, end);
 			// A character cut by the row's limit is not an error of the input.
 			if (sequence == 0 && end < reinterpret_cast<const unsigned char*>(text) + length
-				&& SequenceLength(p, reinterpret_cast<const unsigned char*>(text) + length) != 0) {
+				&& Utf8SequenceLength(p, reinterpret_cast<const unsigned char*>(text) + length)
+					!= 0) {
 				break;
 			}
 			if (sequence == 0) {

@@ -12,6 +12,7 @@
 #include "display/InputMessages.h"
 #include "display/WindowLink.h"
 #include "render/DamageList.h"
+#include "support/Utf8.h"
 
 #include <SDL.h>
 
@@ -723,15 +724,13 @@ void SdlDisplay::HandleEvent(const SDL_Event& event)
 		case SDL_TEXTINPUT:
 		{
 			// One key-down per character, as each would come from its key.
-			const char* text = event.text.text;
-			while (*text != '\0') {
-				int32 length = 1;
-				while (((uint8)text[length] & 0xc0) == 0x80)
-					length++;
-				char character[8] = {0};
-				memcpy(character, text, (size_t)min_c(length, 7));
-				PostKey(window, B_KEY_DOWN, character, 0, modifiers, false);
-				text += length;
+			const char* end = event.text.text + strlen(event.text.text);
+			for (const char* cursor = event.text.text; cursor < end;) {
+				const char* character = cursor;
+				support::NextCodePoint(&cursor, end);
+				char bytes[8] = {0};
+				memcpy(bytes, character, size_t(cursor - character));
+				PostKey(window, B_KEY_DOWN, bytes, 0, modifiers, false);
 			}
 			break;
 		}

@@ -15,6 +15,7 @@
 #include "app/MainThreadPump.h"
 #include "display/InputMessages.h"
 #include "display/WindowLink.h"
+#include "support/Utf8.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -183,26 +184,11 @@ bool TypedText(KeySym key, char* text)
 		code = (uint32)key;
 	else if ((key & 0xff000000) == 0x01000000)
 		code = (uint32)(key & 0x00ffffff);
-	if (code == 0 || code > 0x10ffff)
+	if (code == 0)
 		return false;
-	char* out = text;
-	if (code < 0x80) {
-		*out++ = (char)code;
-	} else if (code < 0x800) {
-		*out++ = (char)(0xc0 | (code >> 6));
-		*out++ = (char)(0x80 | (code & 0x3f));
-	} else if (code < 0x10000) {
-		*out++ = (char)(0xe0 | (code >> 12));
-		*out++ = (char)(0x80 | ((code >> 6) & 0x3f));
-		*out++ = (char)(0x80 | (code & 0x3f));
-	} else {
-		*out++ = (char)(0xf0 | (code >> 18));
-		*out++ = (char)(0x80 | ((code >> 12) & 0x3f));
-		*out++ = (char)(0x80 | ((code >> 6) & 0x3f));
-		*out++ = (char)(0x80 | (code & 0x3f));
-	}
-	*out = '\0';
-	return true;
+	size_t length = support::EncodeUtf8(code, text);
+	text[length] = '\0';
+	return length > 0;
 }
 
 class X11Display;

@@ -8,6 +8,7 @@
 
 #include "render/Pixel.h"
 #include "render/Span.h"
+#include "support/Utf8.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -33,6 +34,9 @@
 namespace qb {
 namespace render {
 
+using support::kReplacementCharacter;
+using support::NextCodePoint;
+
 namespace {
 
 const float kMinimumSize = 1.0f;
@@ -41,8 +45,6 @@ const float kDefaultSize = 11.0f;
 
 // Pen positions beyond this are far outside any surface: nothing is drawn.
 const double kCoordinateLimit = double(1 << 28);
-
-const uint32 kReplacementCharacter = 0xfffd;
 
 struct Glyph {
 	// The bitmap's top-left pixel relative to the pen on the baseline: left
@@ -54,52 +56,6 @@ struct Glyph {
 	float advance = 0;
 	std::unique_ptr<uint8[]> coverage;
 };
-
-// Decodes one code point of UTF-8 and moves past it. A malformed or cut
-// sequence gives U+FFFD and moves one byte, so any bytes are safe.
-uint32 NextCodePoint(const char** cursor, const char* end)
-{
-	const uint8* p = reinterpret_cast<const uint8*>(*cursor);
-	const uint8* stop = reinterpret_cast<const uint8*>(end);
-	uint8 lead = p[0];
-	int32 length;
-	uint32 codePoint;
-	if (lead < 0x80) {
-		*cursor += 1;
-		return lead;
-	} else if ((lead & 0xe0) == 0xc0) {
-		length = 2;
-		codePoint = lead & 0x1f;
-	} else if ((lead & 0xf0) == 0xe0) {
-		length = 3;
-		codePoint = lead & 0x0f;
-	} else if ((lead & 0xf8) == 0xf0) {
-		length = 4;
-		codePoint = lead & 0x07;
-	} else {
-		*cursor += 1;
-		return kReplacementCharacter;
-	}
-	if (stop - p < length) {
-		*cursor += 1;
-		return kReplacementCharacter;
-	}
-	for (int32 i = 1; i < length; i++) {
-		if ((p[i] & 0xc0) != 0x80) {
-			*cursor += 1;
-			return kReplacementCharacter;
-		}
-		codePoint = codePoint << 6 | (p[i] & 0x3f);
-	}
-	static const uint32 kSmallest[5] = {0, 0, 0x80, 0x800, 0x10000};
-	if (codePoint < kSmallest[length] || codePoint > 0x10ffff
-		|| (codePoint >= 0xd800 && codePoint <= 0xdfff)) {
-		*cursor += 1;
-		return kReplacementCharacter;
-	}
-	*cursor += length;
-	return codePoint;
-}
 
 // The end of the text: length bytes, or fewer when a NUL comes first.
 const char* TextEnd(const char* utf8, int32 length)
