@@ -9,6 +9,7 @@
 #include <OS.h>
 
 #include "app/MainThreadPump.h"
+#include "display/InputMapping.h"
 #include "display/InputMessages.h"
 #include "display/WindowLink.h"
 #include "render/DamageList.h"
@@ -129,54 +130,23 @@ private:
 
 uint32 Modifiers(uint16 mod)
 {
-	uint32 modifiers = 0;
-	if (mod & KMOD_LSHIFT)
-		modifiers |= B_SHIFT_KEY | B_LEFT_SHIFT_KEY;
-	if (mod & KMOD_RSHIFT)
-		modifiers |= B_SHIFT_KEY | B_RIGHT_SHIFT_KEY;
-	if (mod & KMOD_LCTRL)
-		modifiers |= B_CONTROL_KEY | B_LEFT_CONTROL_KEY;
-	if (mod & KMOD_RCTRL)
-		modifiers |= B_CONTROL_KEY | B_RIGHT_CONTROL_KEY;
-	// On a PC keyboard the platform's command key is Alt, its option key the logo key.
-	if (mod & KMOD_LALT)
-		modifiers |= B_COMMAND_KEY | B_LEFT_COMMAND_KEY;
-	if (mod & KMOD_RALT)
-		modifiers |= B_COMMAND_KEY | B_RIGHT_COMMAND_KEY;
-	if (mod & KMOD_LGUI)
-		modifiers |= B_OPTION_KEY | B_LEFT_OPTION_KEY;
-	if (mod & KMOD_RGUI)
-		modifiers |= B_OPTION_KEY | B_RIGHT_OPTION_KEY;
-	if (mod & KMOD_CAPS)
-		modifiers |= B_CAPS_LOCK;
-	if (mod & KMOD_NUM)
-		modifiers |= B_NUM_LOCK;
-	return modifiers;
-}
-
-uint32 Buttons(uint32 sdlState)
-{
-	uint32 buttons = 0;
-	if (sdlState & SDL_BUTTON_LMASK)
-		buttons |= B_PRIMARY_MOUSE_BUTTON;
-	if (sdlState & SDL_BUTTON_RMASK)
-		buttons |= B_SECONDARY_MOUSE_BUTTON;
-	if (sdlState & SDL_BUTTON_MMASK)
-		buttons |= B_TERTIARY_MOUSE_BUTTON;
-	return buttons;
-}
-
-uint32 ButtonOf(uint8 sdlButton)
-{
-	switch (sdlButton) {
-		case SDL_BUTTON_LEFT:
-			return B_PRIMARY_MOUSE_BUTTON;
-		case SDL_BUTTON_RIGHT:
-			return B_SECONDARY_MOUSE_BUTTON;
-		case SDL_BUTTON_MIDDLE:
-			return B_TERTIARY_MOUSE_BUTTON;
+	struct KeyOfMod {
+		uint16 mod;
+		uint32 key;
+	};
+	static const KeyOfMod kKeys[] = {
+		{KMOD_LSHIFT, kLeftShiftKey}, {KMOD_RSHIFT, kRightShiftKey},
+		{KMOD_LCTRL, kLeftControlKey}, {KMOD_RCTRL, kRightControlKey},
+		{KMOD_LALT, kLeftAltKey}, {KMOD_RALT, kRightAltKey},
+		{KMOD_LGUI, kLeftLogoKey}, {KMOD_RGUI, kRightLogoKey},
+		{KMOD_CAPS, kCapsLockOn}, {KMOD_NUM, kNumLockOn},
+	};
+	uint32 held = 0;
+	for (const KeyOfMod& key : kKeys) {
+		if ((mod & key.mod) != 0)
+			held |= key.key;
 	}
-	return 0;
+	return PlatformModifiers(held);
 }
 
 // The byte of a key that types no text, 0 for the others.
@@ -663,7 +633,7 @@ void SdlDisplay::HandleEvent(const SDL_Event& event)
 		{
 			window->fPointer = BPoint(event.motion.x, event.motion.y);
 			BMessage moved = MakeMouseMessage(B_MOUSE_MOVED, window->fPointer,
-				Buttons(event.motion.state), 0, modifiers);
+				PlatformButtons(event.motion.state), 0, modifiers);
 			Post(window, &moved);
 			break;
 		}
@@ -673,12 +643,13 @@ void SdlDisplay::HandleEvent(const SDL_Event& event)
 		{
 			window->fPointer = BPoint(event.button.x, event.button.y);
 			bool down = event.type == SDL_MOUSEBUTTONDOWN;
-			uint32 held = Buttons(SDL_GetMouseState(NULL, NULL));
+			// SDL_BUTTON(n) is bit n - 1, as the shared mapping reads buttons.
+			uint32 held = PlatformButtons(SDL_GetMouseState(NULL, NULL));
 			// The state may already be past this event; the event's own button decides.
 			if (down)
-				held |= ButtonOf(event.button.button);
+				held |= PlatformButton(event.button.button);
 			else
-				held &= ~ButtonOf(event.button.button);
+				held &= ~PlatformButton(event.button.button);
 			BMessage message = MakeMouseMessage(down ? B_MOUSE_DOWN : B_MOUSE_UP,
 				window->fPointer, held, event.button.clicks, modifiers);
 			Post(window, &message);
@@ -710,8 +681,8 @@ void SdlDisplay::HandleEvent(const SDL_Event& event)
 				if (down && !commandHeld)
 					break;
 				char typed = (char)key;
-				if ((event.key.keysym.mod & KMOD_CTRL) != 0 && typed >= 'a' && typed <= 'z')
-					typed = (char)(typed - 'a' + 1);
+				if ((event.key.keysym.mod & KMOD_CTRL) != 0)
+					typed = ControlCharacter(typed);
 				bytes[0] = typed;
 			}
 			if (bytes[0] == 0)

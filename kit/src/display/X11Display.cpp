@@ -1,27 +1,21 @@
 // The X11 display, straight on Xlib: a real window per BWindow on one
-// connection. The window's own thread presents: it copies the changed pixels
-// once into a shared-memory image in the server's format (the buffer's
-// 0xAARRGGBB is a 24-bit TrueColor visual's 32-bit pixel) and has the server
-// put them, and it lets the server make CopyBits' moves itself (XCopyArea),
-// so a scroll sends only the pixels that were drawn. The main thread reads
-// the events, inside BApplication::Run through the main-thread pump.
-#include "display/Display.h"
+// connection. The windows' own threads present (X11Window); the main thread
+// reads the events, inside BApplication::Run through the main-thread pump.
+#include "display/X11Display.h"
 
 #include <AppDefs.h>
-#include <InterfaceDefs.h>
 #include <Message.h>
 #include <OS.h>
 
-#include "app/MainThreadPump.h"
+#include "display/InputMapping.h"
 #include "display/InputMessages.h"
 #include "display/WindowLink.h"
-#include "support/Utf8.h"
+#include "display/X11InputMapping.h"
+#include "display/X11Window.h"
 
 #include <X11/XKBlib.h>
-#include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
-#include <X11/keysym.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/ipc.h>
@@ -29,15 +23,10 @@
 #include <unistd.h>
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
-#include <algorithm>
 #include <atomic>
-#include <bitset>
-#include <mutex>
-#include <string>
-#include <unordered_map>
-#include <vector>
 
 namespace qb {
 namespace display {
@@ -50,8 +39,6 @@ const long kEventMask = ExposureMask | StructureNotifyMask | FocusChangeMask | K
 // Presses of one button this close in time and place count as one more click.
 const Time kMultiClickTime = 500;
 const int kMultiClickDistance = 4;
-
-std::atomic<uint64> sPresentedBytes(0);
 
 // Set while the shared memory probe waits for the server's answer.
 std::atomic<bool> sProbing(false);
@@ -82,443 +69,7 @@ int ConnectionLost(Display* display)
 		pause();
 }
 
-uint32 Modifiers(unsigned int state)
-{
-	uint32 modifiers = 0;
-	if (state & ShiftMask)
-		modifiers |= B_SHIFT_KEY | B_LEFT_SHIFT_KEY;
-	if (state & ControlMask)
-		modifiers |= B_CONTROL_KEY | B_LEFT_CONTROL_KEY;
-	// On a PC keyboard the platform's command key is Alt, its option key the logo key.
-	if (state & Mod1Mask)
-		modifiers |= B_COMMAND_KEY | B_LEFT_COMMAND_KEY;
-	if (state & Mod4Mask)
-		modifiers |= B_OPTION_KEY | B_LEFT_OPTION_KEY;
-	if (state & LockMask)
-		modifiers |= B_CAPS_LOCK;
-	if (state & Mod2Mask)
-		modifiers |= B_NUM_LOCK;
-	return modifiers;
-}
-
-uint32 ButtonOf(unsigned int button)
-{
-	switch (button) {
-		case Button1:
-			return B_PRIMARY_MOUSE_BUTTON;
-		case Button2:
-			return B_TERTIARY_MOUSE_BUTTON;
-		case Button3:
-			return B_SECONDARY_MOUSE_BUTTON;
-	}
-	return 0;
-}
-
-uint32 Buttons(unsigned int state)
-{
-	uint32 buttons = 0;
-	if (state & Button1Mask)
-		buttons |= B_PRIMARY_MOUSE_BUTTON;
-	if (state & Button2Mask)
-		buttons |= B_TERTIARY_MOUSE_BUTTON;
-	if (state & Button3Mask)
-		buttons |= B_SECONDARY_MOUSE_BUTTON;
-	return buttons;
-}
-
-// The byte of a key that types no text, 0 for the others.
-char ControlByte(KeySym key)
-{
-	switch (key) {
-		case XK_Up:
-		case XK_KP_Up:
-			return B_UP_ARROW;
-		case XK_Down:
-		case XK_KP_Down:
-			return B_DOWN_ARROW;
-		case XK_Left:
-		case XK_KP_Left:
-			return B_LEFT_ARROW;
-		case XK_Right:
-		case XK_KP_Right:
-			return B_RIGHT_ARROW;
-		case XK_Page_Up:
-		case XK_KP_Page_Up:
-			return B_PAGE_UP;
-		case XK_Page_Down:
-		case XK_KP_Page_Down:
-			return B_PAGE_DOWN;
-		case XK_Home:
-		case XK_KP_Home:
-			return B_HOME;
-		case XK_End:
-		case XK_KP_End:
-			return B_END;
-		case XK_Tab:
-		case XK_ISO_Left_Tab:
-			return B_TAB;
-		case XK_Return:
-		case XK_KP_Enter:
-			return B_ENTER;
-		case XK_Escape:
-			return B_ESCAPE;
-		case XK_BackSpace:
-			return B_BACKSPACE;
-		case XK_Delete:
-		case XK_KP_Delete:
-			return B_DELETE;
-		case XK_Insert:
-		case XK_KP_Insert:
-			return B_INSERT;
-	}
-	if (key >= XK_F1 && key <= XK_F12)
-		return B_FUNCTION_KEY;
-	return 0;
-}
-
-// The character a key types, as UTF-8; false for none.
-bool TypedText(KeySym key, char* text)
-{
-	uint32 code = 0;
-	if ((key >= 0x20 && key <= 0x7e) || (key >= 0xa0 && key <= 0xff))
-		code = (uint32)key;
-	else if ((key & 0xff000000) == 0x01000000)
-		code = (uint32)(key & 0x00ffffff);
-	if (code == 0)
-		return false;
-	size_t length = support::EncodeUtf8(code, text);
-	text[length] = '\0';
-	return length > 0;
-}
-
-class X11Display;
-
-// Used on the thread that shows the window, its own thread, or one holding its lock.
-class X11Window : public NativeWindow {
-public:
-	X11Window(X11Display* display, Window window);
-
-	void SetTitle(const char* title) override;
-	void SetFrame(BRect frame) override;
-	void SetVisible(bool visible) override;
-	void Activate() override;
-	void Present(const render::Surface& surface, const render::IntRect* rects,
-		int32 count) override;
-	bool CopyRegion(const pixman_region32_t& landed, int32 dx, int32 dy) override;
-	void WaitPresented() override;
-	render::IntRect ExposedArea(int64 order, render::IntRect area) override;
-	void Close() override;
-
-private:
-	bool FitImage(int32 width, int32 height);
-	void FreeImage();
-
-	X11Display* fDisplay;
-	Display* fConnection;
-	Window fWindow;
-	GC fPutGC;
-	GC fCopyGC;  // its exposures tell of copies from hidden parts
-	bool fCopyClipped;
-	std::vector<XRectangle> fClipRects;
-
-	// The shared image the server reads from, the buffer's size; without
-	// shared memory, the buffer itself goes through the connection.
-	XShmSegmentInfo fShm;
-	XImage* fImage;
-	bool fPutsInFlight;  // the server may not have read the image yet
-	bool fUnsynced;      // requests sent since the last wait
-	// The request number of the last copy: an exposure that the server made
-	// before it may have lost pixels that the copy then moved elsewhere.
-	unsigned long fLastCopy;
-};
-
-// What the main thread knows of a window to turn its events into messages;
-// in the display's map, under its lock.
-struct Peer {
-	std::shared_ptr<WindowLink> link;
-	int32 width;
-	int32 height;
-	BPoint position;
-	Time lastPress;
-	unsigned int lastButton;
-	int lastX;
-	int lastY;
-	int32 clicks;
-};
-
-class X11Display : public Backend, public MainThreadPump {
-public:
-	X11Display() : fTried(false), fConnection(NULL), fWakeFd(-1), fShm(false) {}
-
-	bool Start() override;
-	NativeWindow* CreateWindow(const std::shared_ptr<WindowLink>& link, const char* title,
-		BRect frame, bool resizable) override;
-
-	void PumpEvents(bigtime_t timeout) override;
-	void Wake() override;
-
-	Display* Connection() const { return fConnection; }
-	bool SharedMemory() const { return fShm; }
-	Visual* TheVisual() const { return fVisual; }
-	Atom NameAtom() const { return fNetName; }
-	Atom Utf8Atom() const { return fUtf8; }
-	void Forget(Window window);
-	// After a wait on another thread, events may sit in Xlib's queue with
-	// nothing left on the socket to wake the pump.
-	void WakeIfQueued();
-
-private:
-	bool FormatFits();
-	bool ProbeSharedMemory();
-	void HandleEvent(XEvent& event);
-	void HandleButton(Peer& peer, const XButtonEvent& event, bool down);
-	void HandleKey(Peer& peer, XKeyEvent& event, bool down);
-	void HandleConfigure(Peer& peer, const XConfigureEvent& event);
-
-	std::mutex fLock;  // the peers
-	std::unordered_map<Window, Peer> fPeers;
-	bool fTried;
-	Display* fConnection;
-	int fWakeFd;
-	bool fShm;
-	Visual* fVisual;
-	int fDepth;
-	Atom fProtocols;
-	Atom fDeleteWindow;
-	Atom fNetName;
-	Atom fUtf8;
-	std::bitset<256> fKeysDown;  // main thread
-};
-
-// #pragma mark - X11Window
-
-X11Window::X11Window(X11Display* display, Window window)
-	: fDisplay(display),
-	  fConnection(display->Connection()),
-	  fWindow(window),
-	  fCopyClipped(false),
-	  fImage(NULL),
-	  fPutsInFlight(false),
-	  fUnsynced(false),
-	  fLastCopy(0)
-{
-	memset(&fShm, 0, sizeof(fShm));
-	fShm.shmid = -1;
-	XGCValues values;
-	values.graphics_exposures = False;
-	fPutGC = XCreateGC(fConnection, fWindow, GCGraphicsExposures, &values);
-	values.graphics_exposures = True;
-	fCopyGC = XCreateGC(fConnection, fWindow, GCGraphicsExposures, &values);
-}
-
-void X11Window::SetTitle(const char* title)
-{
-	XStoreName(fConnection, fWindow, title);
-	XChangeProperty(fConnection, fWindow, fDisplay->NameAtom(), fDisplay->Utf8Atom(), 8,
-		PropModeReplace, reinterpret_cast<const unsigned char*>(title), (int)strlen(title));
-	XFlush(fConnection);
-}
-
-void X11Window::SetFrame(BRect frame)
-{
-	XMoveResizeWindow(fConnection, fWindow, (int)frame.left, (int)frame.top,
-		(unsigned int)frame.Width() + 1, (unsigned int)frame.Height() + 1);
-	XFlush(fConnection);
-}
-
-void X11Window::SetVisible(bool visible)
-{
-	if (visible)
-		XMapWindow(fConnection, fWindow);
-	else
-		XUnmapWindow(fConnection, fWindow);
-	XFlush(fConnection);
-}
-
-void X11Window::Activate()
-{
-	XWindowAttributes attributes;
-	XRaiseWindow(fConnection, fWindow);
-	if (XGetWindowAttributes(fConnection, fWindow, &attributes)
-		&& attributes.map_state == IsViewable) {
-		XSetInputFocus(fConnection, fWindow, RevertToParent, CurrentTime);
-	}
-	XFlush(fConnection);
-	fDisplay->WakeIfQueued();
-}
-
-bool X11Window::FitImage(int32 width, int32 height)
-{
-	if (fImage != NULL && fImage->width == width && fImage->height == height)
-		return true;
-	FreeImage();
-	if (!fDisplay->SharedMemory())
-		return false;
-	fImage = XShmCreateImage(fConnection, fDisplay->TheVisual(), 24, ZPixmap, NULL, &fShm,
-		(unsigned int)width, (unsigned int)height);
-	if (fImage == NULL)
-		return false;
-	fShm.shmid = shmget(IPC_PRIVATE, (size_t)fImage->bytes_per_line * height, IPC_CREAT | 0600);
-	if (fShm.shmid >= 0) {
-		fShm.shmaddr = fImage->data = static_cast<char*>(shmat(fShm.shmid, NULL, 0));
-		if (fShm.shmaddr != reinterpret_cast<char*>(-1)) {
-			fShm.readOnly = True;
-			XShmAttach(fConnection, &fShm);
-			XSync(fConnection, False);
-			// Gone as soon as both sides let go of it, even if we are killed.
-			shmctl(fShm.shmid, IPC_RMID, NULL);
-			fDisplay->WakeIfQueued();
-			return true;
-		}
-		shmctl(fShm.shmid, IPC_RMID, NULL);
-		fShm.shmaddr = NULL;
-	}
-	fImage->data = NULL;
-	XDestroyImage(fImage);
-	fImage = NULL;
-	fShm.shmid = -1;
-	return false;
-}
-
-void X11Window::FreeImage()
-{
-	if (fImage == NULL)
-		return;
-	XShmDetach(fConnection, &fShm);
-	XSync(fConnection, False);
-	fDisplay->WakeIfQueued();
-	shmdt(fShm.shmaddr);
-	fImage->data = NULL;
-	XDestroyImage(fImage);
-	fImage = NULL;
-	fShm.shmaddr = NULL;
-	fShm.shmid = -1;
-	fPutsInFlight = false;
-}
-
-void X11Window::Present(const render::Surface& surface, const render::IntRect* rects,
-	int32 count)
-{
-	const int32 width = surface.Width();
-	const int32 height = surface.Height();
-	if (width <= 0 || height <= 0)
-		return;
-	bool shared = FitImage(width, height);
-	if (shared && fPutsInFlight) {
-		// The image is about to be written again: the server must be done reading it.
-		XSync(fConnection, False);
-		fDisplay->WakeIfQueued();
-		fPutsInFlight = false;
-	}
-	XImage direct;
-	if (!shared) {
-		// The buffer, as an image the connection copies from as it sends.
-		memset(&direct, 0, sizeof(direct));
-		direct.width = width;
-		direct.height = height;
-		direct.format = ZPixmap;
-		direct.data = reinterpret_cast<char*>(const_cast<uint32*>(surface.Pixels()));
-		direct.byte_order = LSBFirst;
-		direct.bitmap_unit = 32;
-		direct.bitmap_bit_order = LSBFirst;
-		direct.bitmap_pad = 32;
-		direct.depth = 24;
-		direct.bytes_per_line = surface.Stride() * (int)sizeof(uint32);
-		direct.bits_per_pixel = 32;
-		direct.red_mask = 0xff0000;
-		direct.green_mask = 0x00ff00;
-		direct.blue_mask = 0x0000ff;
-		XInitImage(&direct);
-	}
-	for (int32 i = 0; i < count; i++) {
-		render::IntRect rect = render::Intersect(rects[i], surface.Bounds());
-		if (!rect.IsValid())
-			continue;
-		if (shared) {
-			for (int32 y = rect.top; y <= rect.bottom; y++) {
-				memcpy(fImage->data + (size_t)y * fImage->bytes_per_line
-						+ (size_t)rect.left * sizeof(uint32),
-					surface.Pixels() + (size_t)y * surface.Stride() + rect.left,
-					(size_t)rect.Width() * sizeof(uint32));
-			}
-			XShmPutImage(fConnection, fWindow, fPutGC, fImage, rect.left, rect.top, rect.left,
-				rect.top, (unsigned int)rect.Width(), (unsigned int)rect.Height(), False);
-			fPutsInFlight = true;
-		} else {
-			XPutImage(fConnection, fWindow, fPutGC, &direct, rect.left, rect.top, rect.left,
-				rect.top, (unsigned int)rect.Width(), (unsigned int)rect.Height());
-		}
-		fUnsynced = true;
-		sPresentedBytes += (uint64)rect.Width() * rect.Height() * sizeof(uint32);
-	}
-	XFlush(fConnection);
-}
-
-bool X11Window::CopyRegion(const pixman_region32_t& landed, int32 dx, int32 dy)
-{
-	int count;
-	const pixman_box32_t* boxes
-		= pixman_region32_rectangles(const_cast<pixman_region32_t*>(&landed), &count);
-	if (count == 0)
-		return true;
-	const pixman_box32_t* extents
-		= pixman_region32_extents(const_cast<pixman_region32_t*>(&landed));
-	// One copy of the whole extent reads every source pixel before it writes;
-	// a clip keeps it to the region.
-	if (count > 1) {
-		fClipRects.resize((size_t)count);
-		for (int i = 0; i < count; i++) {
-			fClipRects[i] = XRectangle{(short)boxes[i].x1, (short)boxes[i].y1,
-				(unsigned short)(boxes[i].x2 - boxes[i].x1),
-				(unsigned short)(boxes[i].y2 - boxes[i].y1)};
-		}
-		XSetClipRectangles(fConnection, fCopyGC, 0, 0, fClipRects.data(), count, YXBanded);
-		fCopyClipped = true;
-	} else if (fCopyClipped) {
-		XSetClipMask(fConnection, fCopyGC, None);
-		fCopyClipped = false;
-	}
-	// The number is the copy's own only while no other thread can send between.
-	XLockDisplay(fConnection);
-	fLastCopy = NextRequest(fConnection);
-	XCopyArea(fConnection, fWindow, fWindow, fCopyGC, extents->x1 - dx, extents->y1 - dy,
-		(unsigned int)(extents->x2 - extents->x1), (unsigned int)(extents->y2 - extents->y1),
-		extents->x1, extents->y1);
-	XUnlockDisplay(fConnection);
-	XFlush(fConnection);
-	fUnsynced = true;
-	return true;
-}
-
-void X11Window::WaitPresented()
-{
-	if (!fUnsynced)
-		return;
-	XSync(fConnection, False);
-	fUnsynced = false;
-	fPutsInFlight = false;
-	fDisplay->WakeIfQueued();
-}
-
-render::IntRect X11Window::ExposedArea(int64 order, render::IntRect area)
-{
-	if ((unsigned long)order < fLastCopy)
-		return render::IntRect{0, 0, render::kMaxSurfaceSide - 1, render::kMaxSurfaceSide - 1};
-	return area;
-}
-
-void X11Window::Close()
-{
-	fDisplay->Forget(fWindow);
-	FreeImage();
-	XFreeGC(fConnection, fPutGC);
-	XFreeGC(fConnection, fCopyGC);
-	XDestroyWindow(fConnection, fWindow);
-	XFlush(fConnection);
-	delete this;
-}
-
-// #pragma mark - X11Display
+}  // namespace
 
 bool X11Display::Start()
 {
@@ -747,8 +298,8 @@ void X11Display::HandleEvent(XEvent& event)
 		case MotionNotify:
 		{
 			BMessage moved = MakeMouseMessage(B_MOUSE_MOVED,
-				BPoint(event.xmotion.x, event.xmotion.y), Buttons(event.xmotion.state), 0,
-				Modifiers(event.xmotion.state));
+				BPoint(event.xmotion.x, event.xmotion.y), X11Buttons(event.xmotion.state), 0,
+				X11Modifiers(event.xmotion.state));
 			link.PostEvent(&moved);
 			break;
 		}
@@ -810,12 +361,12 @@ void X11Display::HandleButton(Peer& peer, const XButtonEvent& event, bool down)
 		peer.link->PostEvent(&wheel);
 		return;
 	}
-	uint32 held = Buttons(event.state);
+	uint32 held = X11Buttons(event.state);
 	// The state is the one before the event.
 	if (down)
-		held |= ButtonOf(event.button);
+		held |= PlatformButton(event.button);
 	else
-		held &= ~ButtonOf(event.button);
+		held &= ~PlatformButton(event.button);
 	if (down) {
 		bool again = event.button == peer.lastButton && event.time - peer.lastPress <= kMultiClickTime
 			&& abs(event.x - peer.lastX) <= kMultiClickDistance
@@ -827,7 +378,7 @@ void X11Display::HandleButton(Peer& peer, const XButtonEvent& event, bool down)
 		peer.lastY = event.y;
 	}
 	BMessage message = MakeMouseMessage(down ? B_MOUSE_DOWN : B_MOUSE_UP, where, held,
-		peer.clicks, Modifiers(event.state));
+		peer.clicks, X11Modifiers(event.state));
 	peer.link->PostEvent(&message);
 }
 
@@ -841,29 +392,22 @@ void X11Display::HandleKey(Peer& peer, XKeyEvent& event, bool down)
 		repeat = down && fKeysDown[event.keycode];
 		fKeysDown[event.keycode] = down;
 	}
-	char bytes[8] = {ControlByte(key), '\0'};
+	char bytes[8] = {X11ControlByte(key), '\0'};
 	if (bytes[0] == 0) {
 		// The keypad's digits have keysyms of their own; their text is plain.
 		if (typedLength == 1 && typed[0] >= 0x20 && typed[0] < 0x7f)
 			key = (KeySym)typed[0];
-		if (!TypedText(key, bytes))
+		if (!X11TypedText(key, bytes))
 			return;
 		// Control with a letter types the letter's control character.
-		if ((event.state & ControlMask) != 0 && bytes[0] >= 'a' && bytes[0] <= 'z' && bytes[1] == 0)
-			bytes[0] = (char)(bytes[0] - 'a' + 1);
+		if ((event.state & ControlMask) != 0 && bytes[1] == 0)
+			bytes[0] = ControlCharacter(bytes[0]);
 	}
 	BMessage message = MakeKeyMessage(down ? B_KEY_DOWN : B_KEY_UP, bytes, (int32)event.keycode,
-		Modifiers(event.state));
+		X11Modifiers(event.state));
 	if (repeat)
 		message.AddInt32("be:key_repeat", 1);
 	peer.link->PostEvent(&message);
-}
-
-}  // namespace
-
-uint64 PresentedBytes()
-{
-	return sPresentedBytes;
 }
 
 Backend* X11Backend()
