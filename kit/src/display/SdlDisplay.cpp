@@ -632,6 +632,7 @@ void SdlDisplay::HandleEvent(const SDL_Event& event)
 		case SDL_MOUSEMOTION:
 		{
 			window->fPointer = BPoint(event.motion.x, event.motion.y);
+			// SDL_BUTTON(n) is bit n - 1, as the shared mapping reads buttons.
 			BMessage moved = MakeMouseMessage(B_MOUSE_MOVED, window->fPointer,
 				PlatformButtons(event.motion.state), 0, modifiers);
 			Post(window, &moved);
@@ -643,7 +644,6 @@ void SdlDisplay::HandleEvent(const SDL_Event& event)
 		{
 			window->fPointer = BPoint(event.button.x, event.button.y);
 			bool down = event.type == SDL_MOUSEBUTTONDOWN;
-			// SDL_BUTTON(n) is bit n - 1, as the shared mapping reads buttons.
 			uint32 held = PlatformButtons(SDL_GetMouseState(NULL, NULL));
 			// The state may already be past this event; the event's own button decides.
 			if (down)
