@@ -38,7 +38,8 @@ public:
 		: BTextView(frame, "_input_", BRect(0, 0, -1, -1), B_FOLLOW_ALL_SIDES,
 			B_WILL_DRAW | B_FRAME_EVENTS | flags),
 		  fControl(control),
-		  fChanged(false)
+		  fChanged(false),
+		  fFocused(false)
 	{
 		FitTextRect();
 	}
@@ -57,10 +58,12 @@ public:
 
 	void MakeFocus(bool focus) override
 	{
-		bool wasFocus = IsFocus();
+		// The window may have moved the focus on already when it tells the
+		// old focus, so the view keeps its own account.
 		BTextView::MakeFocus(focus);
-		if (focus == wasFocus)
+		if (focus == fFocused)
 			return;
+		fFocused = focus;
 		// Tabbing into a field selects its text, ready to be typed over; a
 		// click places the caret itself.
 		BMessage* message = Window() != NULL ? Window()->CurrentMessage() : NULL;
@@ -71,6 +74,12 @@ public:
 			fControl->Invoke();
 		}
 		fControl->InvalidateFieldFrame();
+	}
+
+	void DetachedFromWindow() override
+	{
+		fFocused = false;
+		BTextView::DetachedFromWindow();
 	}
 
 	void WindowActivated(bool active) override
@@ -122,6 +131,7 @@ private:
 
 	BTextControl* fControl;
 	bool fChanged;  // since the control's message was last sent
+	bool fFocused;
 };
 
 }  // namespace qb
