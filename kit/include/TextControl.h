@@ -1,7 +1,8 @@
 // A labelled one-line text field: the label on the left of the divider, a
 // BTextView in a sunken frame on its right. Enter sends the control's
-// message, and so does leaving the field after its text changed; every
-// change of the text sends the modification message.
+// message, and so does leaving the field after its text changed. Every
+// change of the text sends the modification message, once for each edit (a
+// key, a click, a paste, SetText), also where the edit deletes and inserts.
 #ifndef _TEXT_CONTROL_H
 #define _TEXT_CONTROL_H
 

@@ -147,6 +147,8 @@ private:
 	void PasteText(const std::string& text);
 	void CopySelectionTo(BClipboard* clipboard);
 
+	// A drag's selection, from where it started to where.
+	void TrackTo(BPoint where);
 	// Moves the caret to offset; extending keeps the other end of the selection.
 	void MoveCaret(int32 offset, bool extend);
 	void SetSelection(int32 anchor, int32 caret);

@@ -39,7 +39,9 @@ public:
 			B_WILL_DRAW | B_FRAME_EVENTS | flags),
 		  fControl(control),
 		  fChanged(false),
-		  fFocused(false)
+		  fFocused(false),
+		  fChangeDepth(0),
+		  fNoticePending(false)
 	{
 		FitTextRect();
 	}
@@ -53,7 +55,30 @@ public:
 			}
 			return;
 		}
-		BTextView::KeyDown(bytes, numBytes);
+		AsOneChange([&] { BTextView::KeyDown(bytes, numBytes); });
+	}
+
+	void MouseDown(BPoint where) override
+	{
+		AsOneChange([&] { BTextView::MouseDown(where); });
+	}
+
+	void MessageReceived(BMessage* message) override
+	{
+		AsOneChange([&] { BTextView::MessageReceived(message); });
+	}
+
+	// The changes made by action (a typed key replacing a selection is a
+	// deletion and an insertion) send one modification message.
+	template <typename Action>
+	void AsOneChange(Action action)
+	{
+		fChangeDepth++;
+		action();
+		if (--fChangeDepth == 0 && fNoticePending) {
+			fNoticePending = false;
+			NotifyModification();
+		}
 	}
 
 	void MakeFocus(bool focus) override
@@ -125,6 +150,14 @@ private:
 	void Changed()
 	{
 		fChanged = true;
+		if (fChangeDepth > 0)
+			fNoticePending = true;
+		else
+			NotifyModification();
+	}
+
+	void NotifyModification()
+	{
 		if (fControl->ModificationMessage() != NULL)
 			fControl->Invoke(fControl->ModificationMessage());
 	}
@@ -132,6 +165,8 @@ private:
 	BTextControl* fControl;
 	bool fChanged;  // since the control's message was last sent
 	bool fFocused;
+	int32 fChangeDepth;
+	bool fNoticePending;
 };
 
 }  // namespace qb
@@ -203,7 +238,7 @@ void BTextControl::MakeFocus(bool focused)
 
 void BTextControl::SetText(const char* text)
 {
-	fInput->SetText(text);
+	fInput->AsOneChange([&] { fInput->SetText(text); });
 	fInput->ForgetChanges();
 }
 

@@ -186,8 +186,21 @@ void BTextView::MouseDown(BPoint where)
 
 void BTextView::MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage)
 {
-	if (!fTracking)
-		return;
+	if (fTracking)
+		TrackTo(where);
+}
+
+void BTextView::MouseUp(BPoint where)
+{
+	// The release says where the drag ended, moved there or not.
+	if (fTracking)
+		TrackTo(where);
+	fTracking = false;
+	fTrackingWords = false;
+}
+
+void BTextView::TrackTo(BPoint where)
+{
 	int32 offset = OffsetAt(where);
 	if (fTrackingWords) {
 		int32 start;
@@ -202,12 +215,6 @@ void BTextView::MouseMoved(BPoint where, uint32 transit, const BMessage* dragMes
 	}
 	// Past an edge, the text scrolls towards the pointer.
 	ScrollToOffset(fCaret);
-}
-
-void BTextView::MouseUp(BPoint where)
-{
-	fTracking = false;
-	fTrackingWords = false;
 }
 
 void BTextView::KeyDown(const char* bytes, int32 numBytes)

@@ -79,8 +79,23 @@ TEST_F(TextControlTest, EveryChangeSendsTheModificationMessage)
 	EXPECT_EQ(Received(kTestModified).size(), 1u);
 	EXPECT_EQ(State(fFirst).text, "");
 
+	// An edit that deletes and inserts is one change: typing over a
+	// selection, pasting over it, setting the text.
+	Prepare(fFirst, "replace me", 0, 7);
+	Type("R");
+	EXPECT_EQ(Received(kTestModified).size(), 1u);
+	Press({ControlLetter('a'), ControlLetter('c'), ControlLetter('v')});
+	EXPECT_EQ(Received(kTestModified).size(), 1u);
+	{
+		ScopedLock lock(fWindow);
+		fFirst->SetText("new text");
+	}
+	Idle();
+	EXPECT_EQ(Received(kTestModified).size(), 1u);
+	EXPECT_EQ(State(fFirst).text, "new text");
+
 	// A key that changes nothing sends nothing, nor does a field without the message.
-	Press({kBackspace});
+	Press({kHome, kBackspace});
 	EXPECT_TRUE(Received(kTestModified).empty());
 	Prepare(fSecond, "", 0, 0);
 	Type("z");
@@ -391,6 +406,67 @@ TEST_F(TextControlTest, NoBlinkRedrawsTheViewWhileItIsUnfocusedOrTheWindowInacti
 	Idle();
 	int32 before = draws();
 	EXPECT_TRUE(qbtest::WaitFor([&] { return draws() > before; }));
+}
+
+// A plain view that counts its drawings.
+class CountingView : public BView {
+public:
+	explicit CountingView(BRect frame)
+		: BView(frame, "counting", B_FOLLOW_NONE, B_WILL_DRAW)
+	{
+	}
+
+	void Draw(BRect) override { draws++; }
+
+	int32 draws = 0;  // read with the window locked
+};
+
+// A text control that counts the drawings of its label and frame.
+class CountingTextControl : public BTextControl {
+public:
+	explicit CountingTextControl(BRect frame)
+		: BTextControl(frame, "counted", "Count:", "", NULL)
+	{
+	}
+
+	void Draw(BRect updateRect) override
+	{
+		draws++;
+		BTextControl::Draw(updateRect);
+	}
+
+	int32 draws = 0;  // read with the window locked
+};
+
+TEST_F(TextControlTest, EditingRedrawsTheTextAloneAndFocusTheFrameToo)
+{
+	CountingView* sibling = new CountingView(BRect(220, 10, 289, 60));
+	CountingTextControl* control = new CountingTextControl(BRect(10, 100, 209, 120));
+	{
+		ScopedLock lock(fWindow);
+		fTop->AddChild(sibling);
+		fTop->AddChild(control);
+	}
+	Idle();
+	auto draws = [&] {
+		ScopedLock lock(fWindow);
+		return std::make_pair(sibling->draws, control->draws);
+	};
+	Click(AtOffset(control, 0));
+	auto focused = draws();
+	EXPECT_GT(focused.second, 0);
+
+	Press({{"some text", 0}, Shift(kLeft), Shift(Control(kLeft)), kBackspace, kEnd,
+		ControlLetter('a')});
+	// The caret's blink draws the field alone too.
+	ASSERT_TRUE(qbtest::LetTicksPass(kCaretBlinkInterval));
+	Idle();
+	EXPECT_EQ(draws(), focused);
+
+	Press({kTab});
+	auto left = draws();
+	EXPECT_EQ(left.first, focused.first);
+	EXPECT_GT(left.second, focused.second);
 }
 
 TEST_F(TextControlTest, TheDividerAndAlignmentPlaceTheLabelAndText)

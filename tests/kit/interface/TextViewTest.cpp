@@ -297,6 +297,12 @@ TEST_F(TextViewTest, ClicksPlaceTheCaretAndDragsSelect)
 	Idle();
 	EXPECT_EQ(State(fFirst), (FieldState{"alpha beta gamma", 2, 11}));
 
+	// The release ends the drag where it happens, with no move before it.
+	qb::testing::MouseDown(fWindow, AtOffset(fFirst, 5));
+	qb::testing::MouseUp(fWindow, AtOffset(fFirst, 16));
+	Idle();
+	EXPECT_EQ(State(fFirst), (FieldState{"alpha beta gamma", 5, 16}));
+
 	// A click in another field moves the focus there and places its caret.
 	Click(AtOffset(fSecond, 0));
 	{
