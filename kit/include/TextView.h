@@ -58,7 +58,7 @@ public:
 	virtual void FrameResized(float newWidth, float newHeight);
 	virtual void SetFont(const BFont* font, uint32 mask = 0x000001FF);
 
-	// The text. Runs are not applied (see text_run).
+	// The text, with the caret before it. Runs are not applied (see text_run).
 	void SetText(const char* text, const text_run_array* runs = NULL);
 	void SetText(const char* text, int32 length, const text_run_array* runs = NULL);
 	const char* Text() const;

@@ -373,10 +373,11 @@ void BTextView::SetText(const char* text, int32 length, const text_run_array* ru
 {
 	if (TextLength() > 0)
 		DeleteText(0, TextLength());
+	InsertWithinMaximum(0, text, length);
+	// New text shows from its start, the caret before it.
 	fAnchor = 0;
 	fCaret = 0;
-	InsertWithinMaximum(0, text, length);
-	ScrollToOffset(fCaret);
+	ScrollToOffset(0);
 	RestartCaretBlink();
 }
 

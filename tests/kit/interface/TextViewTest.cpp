@@ -187,13 +187,19 @@ TEST_F(TextViewTest, ProgrammaticEditsKeepWholeCharactersAndMoveTheSelection)
 {
 	ScopedLock lock(fWindow);
 	BTextView* view = fFirst->TextView();
+	view->Select(0, 0);
+	view->Insert("old");
 	view->SetText("h\xc3\xa9llo");
 	EXPECT_EQ(view->TextLength(), 6);
+	// New text comes with the caret before it.
+	int32 start = -1;
+	int32 end = -1;
+	view->GetSelection(&start, &end);
+	EXPECT_EQ(start, 0);
+	EXPECT_EQ(end, 0);
 	view->Select(4, 6);
 	// Insertion before the selection moves it behind the inserted text.
 	view->Insert(0, ">>", 2);
-	int32 start = -1;
-	int32 end = -1;
 	view->GetSelection(&start, &end);
 	EXPECT_EQ(start, 6);
 	EXPECT_EQ(end, 8);
