@@ -24,6 +24,7 @@ public:
 
 	virtual void AttachedToWindow();
 	virtual void Draw(BRect updateRect);
+	virtual void FrameResized(float newWidth, float newHeight);
 	// A click on the label focuses the field.
 	virtual void MouseDown(BPoint where);
 	// Focuses (or unfocuses) the text view.

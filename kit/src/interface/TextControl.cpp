@@ -173,7 +173,8 @@ private:
 
 BTextControl::BTextControl(BRect frame, const char* name, const char* label, const char* text,
 	BMessage* message, uint32 resizingMode, uint32 flags)
-	: BControl(frame, name, label, message, resizingMode, flags & ~B_NAVIGABLE),
+	: BControl(frame, name, label, message, resizingMode,
+		(flags & ~B_NAVIGABLE) | B_FRAME_EVENTS),
 	  fInput(NULL),
 	  fModificationMessage(NULL),
 	  fDivider(0),
@@ -223,6 +224,14 @@ void BTextControl::Draw(BRect updateRect)
 	bool highlighted = IsEnabled() && fInput->IsFocus() && Window() != NULL
 		&& Window()->IsActive();
 	qb::DrawSunkenFrame(this, field, highlighted);
+}
+
+void BTextControl::FrameResized(float newWidth, float newHeight)
+{
+	// A field built without room has none to grow from: it is placed anew.
+	LayOutField();
+	Invalidate();
+	BControl::FrameResized(newWidth, newHeight);
 }
 
 void BTextControl::MouseDown(BPoint where)

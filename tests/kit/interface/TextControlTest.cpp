@@ -496,6 +496,20 @@ TEST_F(TextControlTest, TheDividerAndAlignmentPlaceTheLabelAndText)
 	EXPECT_GT(view->PointAt(0).x, leftAligned);
 	EXPECT_NEAR(view->PointAt(view->TextLength()).x, view->TextRect().right + 1, 1);
 
+	// A control built without a size, as programs do before
+	// ResizeToPreferred, fits its field in once sized.
+	BTextControl* unsized = new BTextControl(BRect(10, 100, 10, 100), "unsized", "Label:", "",
+		NULL);
+	fTop->AddChild(unsized);
+	unsized->ResizeToPreferred();
+	unsized->ResizeTo(150, unsized->Bounds().Height());
+	BRect field = unsized->TextView()->Frame();
+	EXPECT_GT(field.left, unsized->Divider());
+	EXPECT_LT(field.right, unsized->Bounds().right);
+	EXPECT_GT(field.right, unsized->Bounds().right - 4);
+	EXPECT_GT(field.Height(), unsized->TextView()->LineHeight());
+	EXPECT_LT(field.bottom, unsized->Bounds().bottom);
+
 	// The preferred height holds one line in the frame.
 	float width;
 	float height;
