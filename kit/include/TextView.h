@@ -56,6 +56,8 @@ public:
 	virtual void MakeFocus(bool focus = true);
 	virtual void WindowActivated(bool active);
 	virtual void FrameResized(float newWidth, float newHeight);
+	// A scroll view around the text view shows its focus with its border.
+	virtual void TargetedByScrollView(BScrollView* scrollView);
 	virtual void SetFont(const BFont* font, uint32 mask = 0x000001FF);
 
 	// The text, with the caret before it. Runs are not applied (see text_run).
@@ -177,6 +179,8 @@ private:
 	// The caret shows while the view is focused in an active window,
 	// editable, with nothing selected; it blinks by a runner meanwhile.
 	bool ShowsCaret() const;
+	// The focus marks: the caret's blink and the scroll view's border.
+	void FocusChanged();
 	void UpdateCaretBlink();
 	void RestartCaretBlink();
 
@@ -196,6 +200,7 @@ private:
 	mutable std::vector<int32> fStops;
 	mutable std::vector<float> fStopX;
 
+	BScrollView* fScrollView;
 	BMessageRunner* fCaretBlink;
 	bool fCaretOn;
 

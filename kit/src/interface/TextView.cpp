@@ -5,6 +5,7 @@
 #include <Message.h>
 #include <MessageRunner.h>
 #include <Messenger.h>
+#include <ScrollView.h>
 #include <Window.h>
 
 #include "app/PrimarySelection.h"
@@ -81,6 +82,7 @@ void BTextView::Init(BRect textRect, const BFont* font, const rgb_color* color)
 	fTextRect = textRect;
 	fTextColor = color != NULL ? *color : ui_color(B_DOCUMENT_TEXT_COLOR);
 	fLayoutValid = false;
+	fScrollView = NULL;
 	fCaretBlink = NULL;
 	fCaretOn = true;
 	fTracking = false;
@@ -336,18 +338,19 @@ void BTextView::MessageReceived(BMessage* message)
 void BTextView::MakeFocus(bool focus)
 {
 	BView::MakeFocus(focus);
-	// The selection's colour and the caret follow the focus.
-	fCaretOn = true;
-	Invalidate();
-	UpdateCaretBlink();
+	FocusChanged();
 }
 
 void BTextView::WindowActivated(bool active)
 {
-	fCaretOn = true;
-	Invalidate();
-	UpdateCaretBlink();
+	FocusChanged();
 	BView::WindowActivated(active);
+}
+
+void BTextView::TargetedByScrollView(BScrollView* scrollView)
+{
+	fScrollView = scrollView;
+	BView::TargetedByScrollView(scrollView);
 }
 
 void BTextView::FrameResized(float newWidth, float newHeight)
@@ -980,6 +983,17 @@ void BTextView::InvalidateRange(int32 start, int32 end)
 }
 
 // #pragma mark - the caret
+
+void BTextView::FocusChanged()
+{
+	// The selection's colour and the caret follow the focus.
+	fCaretOn = true;
+	Invalidate();
+	UpdateCaretBlink();
+	bool marked = IsFocus() && Window() != NULL && Window()->IsActive();
+	if (fScrollView != NULL && Parent() == fScrollView)
+		fScrollView->SetBorderHighlighted(marked);
+}
 
 bool BTextView::ShowsCaret() const
 {

@@ -1,5 +1,6 @@
 // The text control as a control: its messages, the focus and its frame,
 // keyboard navigation, the blinking caret and what it draws.
+#include <ScrollView.h>
 #include <Window.h>
 
 #include "TextEntryTestFixture.h"
@@ -208,6 +209,31 @@ TEST_F(TextControlTest, TheFrameShowsTheFocusInAnActiveWindowOnly)
 	Idle();
 	EXPECT_EQ(PixelAt(second), navigation);
 	EXPECT_EQ(qbtest::DifferenceFromRepaint(fWindow, fSecond), "");
+}
+
+TEST_F(TextControlTest, AScrollViewAroundATextViewShowsItsFocus)
+{
+	BTextView* view = new BTextView(BRect(12, 112, 111, 131), "framed", BRect(2, 2, 97, 17),
+		B_FOLLOW_NONE, B_WILL_DRAW | B_NAVIGABLE);
+	BScrollView* frame = new BScrollView("frame", view);
+	auto highlighted = [&] {
+		ScopedLock lock(fWindow);
+		return frame->IsBorderHighlighted();
+	};
+	{
+		ScopedLock lock(fWindow);
+		fTop->AddChild(frame);
+		view->MakeFocus(true);
+	}
+	EXPECT_TRUE(highlighted());
+	qb::testing::SetWindowActive(fWindow, false);
+	Idle();
+	EXPECT_FALSE(highlighted());
+	qb::testing::SetWindowActive(fWindow, true);
+	Idle();
+	EXPECT_TRUE(highlighted());
+	Press({kTab});
+	EXPECT_FALSE(highlighted());
 }
 
 TEST_F(TextControlTest, TheFieldLooksAsARepaintAfterEveryEdit)
