@@ -24,7 +24,13 @@ enum {
 	B_WINDOW_RESIZED = '_WRS',
 	B_WINDOW_MOVED = '_WMV',
 	B_VIEW_RESIZED = '_VRS',
-	B_VIEW_MOVED = '_VMV'
+	B_VIEW_MOVED = '_VMV',
+
+	// Editing commands a text view takes from menus and shortcuts.
+	B_CUT = 'CCUT',
+	B_COPY = 'COPY',
+	B_PASTE = 'PSTE',
+	B_SELECT_ALL = 'SALL'
 };
 
 #endif

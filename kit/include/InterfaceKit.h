@@ -13,6 +13,8 @@
 #include <Region.h>
 #include <ScrollBar.h>
 #include <ScrollView.h>
+#include <TextControl.h>
+#include <TextView.h>
 #include <View.h>
 #include <Window.h>
 

@@ -81,6 +81,31 @@ void DrawArrow(BView* view, BRect frame, ArrowDirection direction, rgb_color col
 	}
 }
 
+void DrawSunkenFrame(BView* view, BRect frame, bool highlighted)
+{
+	BRect inner = frame.InsetByCopy(1, 1);
+	if (highlighted) {
+		view->SetHighColor(keyboard_navigation_color());
+		view->StrokeRect(frame);
+		view->StrokeRect(inner);
+		return;
+	}
+	// Shadows at the top and left, light at the bottom and right.
+	rgb_color panel = PanelColor();
+	view->SetHighColor(tint_color(panel, B_DARKEN_1_TINT));
+	view->StrokeLine(frame.LeftBottom(), frame.LeftTop());
+	view->StrokeLine(frame.LeftTop(), frame.RightTop());
+	view->SetHighColor(ui_color(B_SHINE_COLOR));
+	view->StrokeLine(frame.RightTop() + BPoint(0, 1), frame.RightBottom());
+	view->StrokeLine(frame.RightBottom(), frame.LeftBottom() + BPoint(1, 0));
+	view->SetHighColor(tint_color(panel, B_DARKEN_4_TINT));
+	view->StrokeLine(inner.LeftBottom(), inner.LeftTop());
+	view->StrokeLine(inner.LeftTop(), inner.RightTop());
+	view->SetHighColor(panel);
+	view->StrokeLine(inner.RightTop() + BPoint(0, 1), inner.RightBottom());
+	view->StrokeLine(inner.RightBottom(), inner.LeftBottom() + BPoint(1, 0));
+}
+
 void DrawFocusUnderline(BView* view, float left, float right, float baseline)
 {
 	view->SetHighColor(keyboard_navigation_color());

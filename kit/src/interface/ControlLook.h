@@ -30,6 +30,11 @@ rgb_color DrawBevel(BView* view, BRect frame, bool pressed, bool enabled = true)
 // A small filled triangle centred in frame, pointing in direction.
 void DrawArrow(BView* view, BRect frame, ArrowDirection direction, rgb_color color);
 
+// A two-pixel frame sunk into the panel around a well (a scroll view's
+// target, a text field); highlighted, both rings take the keyboard-navigation
+// colour.
+void DrawSunkenFrame(BView* view, BRect frame, bool highlighted);
+
 // The keyboard-navigation mark under a label drawn from left to right at baseline.
 void DrawFocusUnderline(BView* view, float left, float right, float baseline);
 

@@ -109,30 +109,9 @@ void BScrollView::Draw(BRect updateRect)
 {
 	BRect bounds = Bounds();
 	switch (fBorder) {
-		case B_FANCY_BORDER: {
-			BRect inner = bounds.InsetByCopy(1, 1);
-			if (fHighlighted) {
-				SetHighColor(keyboard_navigation_color());
-				StrokeRect(bounds);
-				StrokeRect(inner);
-				break;
-			}
-			// Sunk into the panel: shadows at the top and left, light at the bottom and right.
-			rgb_color panel = qb::PanelColor();
-			SetHighColor(tint_color(panel, B_DARKEN_1_TINT));
-			StrokeLine(bounds.LeftBottom(), bounds.LeftTop());
-			StrokeLine(bounds.LeftTop(), bounds.RightTop());
-			SetHighColor(ui_color(B_SHINE_COLOR));
-			StrokeLine(bounds.RightTop() + BPoint(0, 1), bounds.RightBottom());
-			StrokeLine(bounds.RightBottom(), bounds.LeftBottom() + BPoint(1, 0));
-			SetHighColor(tint_color(panel, B_DARKEN_4_TINT));
-			StrokeLine(inner.LeftBottom(), inner.LeftTop());
-			StrokeLine(inner.LeftTop(), inner.RightTop());
-			SetHighColor(panel);
-			StrokeLine(inner.RightTop() + BPoint(0, 1), inner.RightBottom());
-			StrokeLine(inner.RightBottom(), inner.LeftBottom() + BPoint(1, 0));
+		case B_FANCY_BORDER:
+			qb::DrawSunkenFrame(this, bounds, fHighlighted);
 			break;
-		}
 		case B_PLAIN_BORDER:
 			SetHighColor(qb::OutlineColor());
 			StrokeRect(bounds);

@@ -122,6 +122,10 @@ struct FontName {
 bool MatchFont(const char* family, const char* style, FontName* found);
 FontMetrics Metrics(FontFace* face);
 float StringWidth(FontFace* face, const char* utf8, int32 length);
+// The widths of the text's prefixes ending at each of count ascending byte
+// offsets, as StringWidth measures each; one pass over text that needs no shaping.
+void PrefixWidths(FontFace* face, const char* utf8, int32 length, const int32* offsets,
+	int32 count, float* widths);
 // Draws at the baseline point (x, y); returns the pen advance. In B_OP_COPY each
 // glyph's coverage blends from the low to the high colour, in B_OP_OVER from the
 // pixels beneath to the high colour.

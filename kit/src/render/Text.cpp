@@ -52,6 +52,25 @@ float StringWidth(FontFace* face, const char* utf8, int32 length)
 	return width;
 }
 
+void PrefixWidths(FontFace* face, const char* utf8, int32 length, const int32* offsets,
+	int32 count, float* widths)
+{
+	const char* end = face != NULL && utf8 != NULL && length > 0 ? TextEnd(utf8, length) : utf8;
+	if (end == utf8 || TextNeedsShaping(utf8, end)) {
+		for (int32 i = 0; i < count; i++)
+			widths[i] = StringWidth(face, utf8, offsets[i]);
+		return;
+	}
+	float width = 0;
+	const char* cursor = utf8;
+	for (int32 i = 0; i < count; i++) {
+		const char* stop = utf8 + std::min(std::max(offsets[i], 0), int32(end - utf8));
+		while (cursor < stop)
+			width += face->GlyphFor(NextCodePoint(&cursor, end))->advance;
+		widths[i] = width;
+	}
+}
+
 namespace {
 
 // Blends one glyph's coverage into the surface at (x, y), its top-left pixel.

@@ -101,6 +101,22 @@ inline size_t EncodeUtf8(uint32 codePoint, char* out)
 	return 4;
 }
 
+// Whether byte can start a code point (it is no continuation byte).
+inline bool StartsCodePoint(char byte)
+{
+	return (uint8(byte) & 0xc0) != 0x80;
+}
+
+// The start of the code point that ends at offset: offset itself at 0,
+// otherwise one to four bytes back.
+int32 PreviousCodePointStart(const char* text, int32 offset);
+
+// offset moved back to the start of the code point it falls in, within 0 ... length.
+int32 SnapToCodePointStart(const char* text, int32 length, int32 offset);
+
+// The code point starting at offset, U+FFFD past the end.
+uint32 CodePointAt(const char* text, int32 length, int32 offset);
+
 }  // namespace support
 }  // namespace qb
 

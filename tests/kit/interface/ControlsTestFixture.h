@@ -11,6 +11,7 @@
 
 #include "TestSupport.h"
 
+#include <algorithm>
 #include <vector>
 
 using qbtest::ScopedLock;
@@ -27,12 +28,14 @@ public:
 
 	void MessageReceived(BMessage* message) override
 	{
-		if (message->what == kTestCommand)
+		if (std::find(recorded.begin(), recorded.end(), message->what) != recorded.end())
 			received.push_back(*message);
 		else
 			BWindow::MessageReceived(message);
 	}
 
+	// The codes recorded; set before the window is shown.
+	std::vector<uint32> recorded{kTestCommand};
 	// Read and cleared with the window locked.
 	std::vector<BMessage> received;
 };

@@ -1,0 +1,41 @@
+#include "app/PrimarySelection.h"
+
+#include <mutex>
+
+namespace qb {
+
+namespace {
+
+struct Selection {
+	std::mutex lock;
+	bool set = false;
+	std::string text;
+};
+
+// Never destroyed: window threads may select while the process exits.
+Selection& TheSelection()
+{
+	static Selection* selection = new Selection;
+	return *selection;
+}
+
+}  // namespace
+
+void SetPrimarySelection(const std::string& text)
+{
+	Selection& selection = TheSelection();
+	std::lock_guard<std::mutex> guard(selection.lock);
+	selection.text = text;
+	selection.set = true;
+}
+
+bool GetPrimarySelection(std::string* text)
+{
+	Selection& selection = TheSelection();
+	std::lock_guard<std::mutex> guard(selection.lock);
+	if (selection.set)
+		*text = selection.text;
+	return selection.set;
+}
+
+}  // namespace qb
