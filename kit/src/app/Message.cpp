@@ -58,6 +58,11 @@ void BMessage::Value::Store(type_code type, const void* data)
 		case B_MESSENGER_TYPE:
 			messenger = *(const BMessenger*)data;
 			break;
+		case B_BOOL_TYPE:
+			// Raw bytes (AddData) may hold any value; a bool read back must be
+			// true or false.
+			bytes[0] = *(const unsigned char*)data != 0;
+			break;
 		default:
 			// Types of no fixed size come as the std::string of their bytes.
 			if (FixedSize(type) == 0)

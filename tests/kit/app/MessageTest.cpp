@@ -469,3 +469,27 @@ TEST(Message, AMessageAddedToItselfHoldsItselfAsItWasBefore)
 	ASSERT_EQ(replaced.GetInfo("me", NULL, &count), B_OK);
 	EXPECT_EQ(count, 2);
 }
+
+// A bool handed in as raw bytes is true for any byte but zero, and reads back
+// as a bool holds it.
+TEST(Message, ABoolFromRawBytesIsTrueOrFalse)
+{
+	for (unsigned char byte : {0, 1, 2, 14, 255}) {
+		SCOPED_TRACE((int)byte);
+		BMessage message('bool');
+		ASSERT_EQ(message.AddData("b", B_BOOL_TYPE, &byte, 1), B_OK);
+		bool value = !byte;
+		ASSERT_EQ(message.FindBool("b", &value), B_OK);
+		const unsigned char asByte = value;
+		EXPECT_EQ(asByte, byte != 0);
+		const void* data = NULL;
+		ssize_t size = 0;
+		ASSERT_EQ(message.FindData("b", B_BOOL_TYPE, &data, &size), B_OK);
+		EXPECT_EQ(*(const unsigned char*)data, byte != 0);
+
+		::testing::internal::CaptureStdout();
+		message.PrintToStream();
+		const std::string output = ::testing::internal::GetCapturedStdout();
+		EXPECT_NE(output.find(byte != 0 ? "true" : "false"), std::string::npos) << output;
+	}
+}
