@@ -255,10 +255,7 @@ status_t BMessage::AddValue(const char* name, type_code type, const void* data)
 		return B_OK;
 	}
 	// The name too may point into this message.
-	Field added;
-	added.name = name;
-	added.type = type;
-	added.first = std::move(value);
+	Field added{name, type, std::move(value), {}};
 	// Event messages carry a handful of fields: one allocation holds them.
 	if (fFields.capacity() == 0)
 		fFields.reserve(8);
