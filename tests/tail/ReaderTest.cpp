@@ -67,9 +67,11 @@ public:
 	const std::vector<std::string>& Lines()
 	{
 		fPending.Take(fTaken);
-		for (size_t i = 0; i < fTaken.Count(); i++)
-			fLines.push_back(fTaken.At(i).text);
-		fTaken.Clear();
+		for (size_t i = 0; i < fTaken.lines.Count(); i++) {
+			if (fTaken.lines.At(i).kind != tail::LineKind::kNotice)
+				fLines.push_back(fTaken.lines.At(i).text);
+		}
+		fTaken.lines.Clear();
 		return fLines;
 	}
 	bool WaitFor(size_t count)
@@ -79,7 +81,7 @@ public:
 
 private:
 	tail::PendingLines& fPending;
-	tail::LineRing fTaken;
+	tail::Batch fTaken;
 	std::vector<std::string> fLines;
 };
 
@@ -185,17 +187,20 @@ TEST(TailReader, RefusesSourcesThatCannotBeRead)
 	TempDirectory directory;
 	struct Case {
 		std::string path;
+		bool follow;
 		std::string message;
 	};
+	// A missing file is waited for only when followed, in a folder that is there.
 	const Case cases[] = {
-		{directory.File("missing.log"), "No such file or directory"},
-		{directory.File(""), "Is a directory"},
+		{directory.File("no-such-folder/missing.log"), true, "No such file or directory"},
+		{directory.File("missing.log"), false, "No such file or directory"},
+		{directory.File(""), true, "Is a directory"},
 	};
 	for (const Case& test : cases) {
 		SCOPED_TRACE(test.path);
 		tail::SystemClock clock;
 		tail::PendingLines pending(10);
-		tail::LineReader reader(test.path, true, pending, clock);
+		tail::LineReader reader(test.path, test.follow, pending, clock);
 		std::string error;
 		EXPECT_FALSE(reader.Open(&error));
 		EXPECT_NE(error.find(test.path), std::string::npos) << error;

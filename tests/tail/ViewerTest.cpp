@@ -139,7 +139,8 @@ TEST(TailHolding, HeldLinesWaitAndTheNewestEnterInOneBatchOnRelease)
 		ASSERT_TRUE(viewer.Window()->IsHeld());
 		viewer.Window()->Unlock();
 		EXPECT_EQ(viewer.Texts(), NewestFirst(0, 8));
-		EXPECT_NE(viewer.Title().find("paused, 15 waiting"), std::string::npos) << viewer.Title();
+		EXPECT_NE(viewer.Title().find("paused, 10 waiting, 5 dropped"), std::string::npos)
+			<< viewer.Title();
 
 		test.release(viewer);
 		viewer.Frame(tail::kTitleInterval);
@@ -160,11 +161,12 @@ TEST(TailHolding, HeldLinesTakeNoMoreRoomThanTheCapacity)
 		viewer.Feed(Numbered(i * 100, 100));
 		viewer.Frame();
 	}
-	EXPECT_EQ(viewer.Pending().Waiting(), 5000u);
-	tail::LineRing taken(4);
+	EXPECT_EQ(viewer.Pending().Waiting().waiting, 4u);
+	EXPECT_EQ(viewer.Pending().Waiting().dropped, 4996u);
+	tail::Batch taken(4);
 	viewer.Pending().Take(taken);
-	EXPECT_EQ(taken.Count(), 4u);
-	EXPECT_EQ(taken.Dropped(), 4996u);
+	EXPECT_EQ(taken.lines.Count(), 4u);
+	EXPECT_EQ(taken.lines.Dropped(), 4996u);
 }
 
 TEST(TailTitle, ShowsSourceCountAndRateAtMostFourTimesASecond)
