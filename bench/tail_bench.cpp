@@ -552,21 +552,43 @@ void CloseUnderFlood(const VirtualServer& server)
 
 }  // namespace
 
-int main()
+// With names (ingest, grep, growth, long-lines, open, latency, idle, close),
+// only those figures.
+int main(int argc, char** argv)
 {
 	setvbuf(stdout, NULL, _IOLBF, 0);
-	Ingest();
-	GrepAgainstGrep();
-	MemoryGrowth();
-	MemoryAfterLongLines();
-	OpenBigFile();
+	const std::vector<std::string> names = {"ingest", "grep", "growth", "long-lines", "open",
+		"latency", "idle", "close"};
+	std::vector<std::string> chosen;
+	for (int i = 1; i < argc; i++) {
+		if (std::find(names.begin(), names.end(), argv[i]) != names.end())
+			chosen.push_back(argv[i]);
+	}
+	auto wanted = [&](const char* name) {
+		return chosen.empty() || std::find(chosen.begin(), chosen.end(), name) != chosen.end();
+	};
+	if (wanted("ingest"))
+		Ingest();
+	if (wanted("grep"))
+		GrepAgainstGrep();
+	if (wanted("growth"))
+		MemoryGrowth();
+	if (wanted("long-lines"))
+		MemoryAfterLongLines();
+	if (wanted("open"))
+		OpenBigFile();
+	if (!wanted("latency") && !wanted("idle") && !wanted("close"))
+		return 0;
 	VirtualServer server;
 	if (!server.Start()) {
-		fprintf(stderr, "tail_bench: no Xvfb, so no latency or close figures\n");
+		fprintf(stderr, "tail_bench: no Xvfb, so no latency, idle or close figures\n");
 		return 0;
 	}
-	Latency(server);
-	IdleWakeups(server);
-	CloseUnderFlood(server);
+	if (wanted("latency"))
+		Latency(server);
+	if (wanted("idle"))
+		IdleWakeups(server);
+	if (wanted("close"))
+		CloseUnderFlood(server);
 	return 0;
 }

@@ -44,11 +44,11 @@ std::unique_ptr<RegexFilter> RegexFilter::Compile(const std::string& expression,
 		return nullptr;
 	}
 	// Without the JIT (a system that forbids it) the interpreter runs, bounded alike.
-	if (pcre2_jit_compile(filter->fCode, PCRE2_JIT_COMPLETE) == 0) {
+	filter->fJit = pcre2_jit_compile(filter->fCode, PCRE2_JIT_COMPLETE) == 0;
+	if (filter->fJit)
 		filter->fStack = pcre2_jit_stack_create(32 * 1024, kJitStackBytes, NULL);
-	}
 	filter->fContext = pcre2_match_context_create(NULL);
-	filter->fData = pcre2_match_data_create_from_pattern(filter->fCode, NULL);
+	filter->fData = pcre2_match_data_create(1, NULL);
 	if (filter->fContext == NULL || filter->fData == NULL) {
 		*error = prefix + "out of memory";
 		return nullptr;
@@ -69,8 +69,9 @@ RegexFilter::~RegexFilter()
 
 LineFilter::Verdict RegexFilter::Match(const char* text, size_t length)
 {
-	int status = pcre2_match(fCode, reinterpret_cast<PCRE2_SPTR>(text), length, 0, 0, fData,
-		fContext);
+	PCRE2_SPTR bytes = reinterpret_cast<PCRE2_SPTR>(text);
+	const int status = fJit ? pcre2_jit_match(fCode, bytes, length, 0, 0, fData, fContext)
+		: pcre2_match(fCode, bytes, length, 0, 0, fData, fContext);
 	if (status >= 0)
 		return kMatch;
 	return status == PCRE2_ERROR_NOMATCH ? kNoMatch : kUndecided;

@@ -43,6 +43,7 @@ private:
 	RegexFilter& operator=(const RegexFilter&) = delete;
 
 	pcre2_code_8* fCode = nullptr;
+	bool fJit = false;
 	pcre2_match_context_8* fContext = nullptr;
 	pcre2_match_data_8* fData = nullptr;
 	pcre2_jit_stack_8* fStack = nullptr;

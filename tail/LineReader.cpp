@@ -91,6 +91,13 @@ int LineReader::OpenNamed(struct stat* info)
 	return fd;
 }
 
+void LineReader::WidenPipe()
+{
+	// A flood then comes in a quarter as many reads and wake-ups on each side.
+	if (fFifo)
+		fcntl(fFd, F_SETPIPE_SZ, int(kBlockBytes));
+}
+
 void LineReader::Adopt(int fd, const struct stat& info)
 {
 	fFd = fd;
@@ -103,6 +110,7 @@ void LineReader::Adopt(int fd, const struct stat& info)
 	fInode = info.st_ino;
 	fOffset = 0;
 	fLastBytes.clear();
+	WidenPipe();
 }
 
 bool LineReader::Open(std::string* error)

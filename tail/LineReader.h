@@ -79,6 +79,7 @@ private:
 	void Inaccessible(const std::string& reason);
 	int OpenNamed(struct stat* info);
 	void Adopt(int fd, const struct stat& info);
+	void WidenPipe();
 	off_t StartOfLastLines(off_t size);
 	void Wait();
 
