@@ -142,6 +142,7 @@ bool LineReader::Open(std::string* error)
 				return false;
 			}
 			fNameLost = true;
+			fLostReason = strerror(reason);
 			fPending.SetState(PendingLines::SourceState::kWaitingForFile);
 			Notice("cannot open " + name + ": " + strerror(reason) + "; waiting for it");
 		} else if (S_ISDIR(info.st_mode)) {
@@ -288,26 +289,24 @@ void LineReader::Restart(const char* notice)
 
 void LineReader::Inaccessible(const std::string& reason)
 {
-	if (fNameLost)
+	// Said once while the name stays lost the same way.
+	if (fNameLost && reason == fLostReason)
 		return;
 	fNameLost = true;
+	fLostReason = reason;
 	Notice("'" + fPath + "' has become inaccessible: " + reason);
 	fPending.SetState(PendingLines::SourceState::kWaitingForFile);
 }
 
 void LineReader::Recheck()
 {
-	if (fFd >= 0 && fRegular) {
-		struct stat now;
-		if (fstat(fFd, &now) == 0) {
-			// Cut short, or cut and written again past where it was read.
-			if (now.st_size < fOffset || RewrittenBeforeOffset()) {
-				Restart("file truncated");
-				return;
-			}
-			if (now.st_size > fOffset)
-				return;
-		}
+	// Cut short, or cut and written again past where it was read. Whatever
+	// else happened, the name is looked at too: the events that told of it
+	// have been read.
+	struct stat now;
+	if (fFd >= 0 && fRegular && fstat(fFd, &now) == 0
+		&& (now.st_size < fOffset || RewrittenBeforeOffset())) {
+		Restart("file truncated");
 	}
 	struct stat named;
 	if (stat(fPath.c_str(), &named) != 0) {

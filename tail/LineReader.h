@@ -112,8 +112,10 @@ private:
 	off_t fOffset = 0;
 	// The last bytes read, to tell a file rewritten past where it was read.
 	std::string fLastBytes;
-	// The name is missing, or is a folder: said once until it is back.
+	// The name is missing, or is a folder: said once for each reason until it
+	// is back.
 	bool fNameLost = false;
+	std::string fLostReason;
 
 	LineSplitter fSplitter;
 	std::vector<Accepted> fAccepted;
