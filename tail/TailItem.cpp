@@ -55,7 +55,7 @@ TailItem::~TailItem()
 		// The list view forgets its selection before it destroys the item.
 		if (fLedger->selected == this)
 			fLedger->selected = nullptr;
-		fLedger->freedBytes += sizeof(TailItem) + fCapacity + fRestLength;
+		fLedger->freedBytes += sizeof(TailItem) + fCapacity;
 	}
 	GiveUpRest();
 }
@@ -88,6 +88,7 @@ void TailItem::GiveUpRest()
 		return;
 	free(fRest);
 	fRest = nullptr;
+	fLedger->freedBytes += fRestLength;
 	if (!fLedger->closing) {
 		// Rests go oldest first; a replaced line's is the newest.
 		std::deque<TailItem*>& items = fLedger->withRest;

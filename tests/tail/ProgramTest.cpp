@@ -5,6 +5,9 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include <string>
 
@@ -114,6 +117,25 @@ TEST(TailProgram, OnceOnAPipeShowsEverythingAndSummarizes)
 		EXPECT_LE(shown, test.mostShown);
 		EXPECT_GE(seconds, 0);
 	}
+}
+
+TEST(TailProgram, AFileStartsFromItsLastLines)
+{
+	const std::string path = ::testing::TempDir() + "quellbrook-tail-last-lines.log";
+	FILE* file = fopen(path.c_str(), "w");
+	ASSERT_NE(file, nullptr);
+	for (int i = 1; i <= 100000; i++)
+		fprintf(file, "line %d\n", i);
+	fclose(file);
+	for (const char* lines : {"10", "99999", "200000"}) {
+		SCOPED_TRACE(lines);
+		Outcome run = RunProgram(std::string("--once --lines ") + lines + " '" + path + "'");
+		EXPECT_EQ(run.status, 0) << run.output;
+		const unsigned long expected = std::min(strtoul(lines, NULL, 10), 100000ul);
+		EXPECT_NE(run.output.find(std::to_string(expected) + " lines read"), std::string::npos)
+			<< run.output;
+	}
+	unlink(path.c_str());
 }
 
 }  // namespace
