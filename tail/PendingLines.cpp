@@ -1,5 +1,7 @@
 #include "PendingLines.h"
 
+#include <string.h>
+
 namespace tail {
 
 namespace {
@@ -47,7 +49,9 @@ void LineRing::Push(bigtime_t when, const char* text, size_t length, LineKind ki
 	if (length <= kKeptSlotBytes)
 		Release(slot);
 	slot.when = when;
-	slot.text.assign(text, length);
+	// Plainer than assign, which allows for text inside the slot itself.
+	slot.text.resize(length);
+	memcpy(&slot.text[0], text, length);
 	slot.kind = kind;
 	fBytes += length;
 }
