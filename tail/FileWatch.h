@@ -26,7 +26,6 @@ public:
 	// and the poll() timeout that goes with it.
 	int Descriptor() const { return fInotify; }
 	int TimeoutMs() const { return fInotify >= 0 ? -1 : kPollMs; }
-	bool Polling() const { return fInotify < 0; }
 
 	// Forgets the changes that woke the wait; true when one concerns the name.
 	bool Drain();

@@ -231,8 +231,7 @@ void LineReader::Run()
 			fPending.SetState(PendingLines::SourceState::kEnded);
 			break;
 		}
-		Wait();
-		if (fWatch != nullptr && !Stopping())
+		if (Wait() && !Stopping())
 			Recheck();
 	}
 	fPending.SetEnded();
@@ -254,6 +253,7 @@ LineReader::ReadResult LineReader::ReadBlock()
 		return ReadResult::kGot;
 	}
 	if (got < 0) {
+		// Interrupted: as good as a read, the loop tries again.
 		if (errno == EINTR)
 			return ReadResult::kGot;
 		// A followed name may yet lead to something readable.
@@ -348,7 +348,7 @@ void LineReader::Recheck()
 	fPending.SetState(PendingLines::SourceState::kReading);
 }
 
-void LineReader::Wait()
+bool LineReader::Wait()
 {
 	pollfd fds[3];
 	nfds_t count = 0;
@@ -375,6 +375,7 @@ void LineReader::Wait()
 		timeout = timeout < 0 || leftMs < timeout ? leftMs : timeout;
 	}
 
+	bool changed = false;
 	if (poll(fds, count, timeout) > 0) {
 		if (fds[0].revents != 0) {
 			char bytes[16];
@@ -386,10 +387,14 @@ void LineReader::Wait()
 			fHungUp = fHungUp || (fds[sourceAt].revents & POLLHUP) != 0;
 		}
 		if (watchAt >= 0 && fds[watchAt].revents != 0)
-			fWatch->Drain();
+			changed = fWatch->Drain();
 	}
+	// Polling, every wait's end is the time to look.
+	if (fWatch != nullptr && fWatch->Descriptor() < 0)
+		changed = true;
 	if (partialWaiting && SteadyNow() >= fPartialDue)
 		PublishPartial();
+	return changed;
 }
 
 void LineReader::PublishPartial()

@@ -81,7 +81,9 @@ private:
 	void Adopt(int fd, const struct stat& info);
 	void WidenPipe();
 	off_t StartOfLastLines(off_t size);
-	void Wait();
+	// Until the source, the watch, a stop or a partial line's quiet time
+	// wakes it; true when the followed name or file may have changed.
+	bool Wait();
 
 	void Deliver(const char* data, size_t size);
 	void Consider(const char* block, size_t blockSize, const char* text, size_t length, bool cut);

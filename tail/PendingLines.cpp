@@ -167,16 +167,11 @@ PendingLines::Held PendingLines::Waiting()
 	return held;
 }
 
-bool PendingLines::HasNewsLocked() const
-{
-	return fRing.Count() > 0 || fRing.Dropped() > 0 || fHasCompletion
-		|| (fHasPartial && fPartialChanged);
-}
-
 bool PendingLines::HasNews()
 {
 	std::lock_guard<std::mutex> guard(fLock);
-	return HasNewsLocked();
+	return fRing.Count() > 0 || fRing.Dropped() > 0 || fHasCompletion
+		|| (fHasPartial && fPartialChanged);
 }
 
 bool PendingLines::ArmWake()

@@ -131,7 +131,6 @@ public:
 	bool ArmWake();
 
 private:
-	bool HasNewsLocked() const;
 	void WakeIfArmed();
 
 	std::mutex fLock;
