@@ -1,7 +1,7 @@
 // The line viewer following what a user points it at, on its own Xvfb: an
 // expression too costly for a line, a last line without its newline, a file
-// that is not there yet, an endless line, a named pipe whose writers come and
-// go. What it shows is read back from the server.
+// that is not there yet, one cut, rotated and briefly a folder, an endless
+// line, a named pipe whose writers come and go. What it shows is read back from the server.
 // gtest before Xlib, whose macros (None, Bool) clash with gtest's names.
 #include <gtest/gtest.h>
 
@@ -155,6 +155,33 @@ TEST_F(FollowTest, AFileNotThereYetIsWaitedForAndTheListSaysSo)
 	EXPECT_TRUE(WaitUntil([&] {
 		return TitleShows(fPath + " - 1 lines, 0/s, waiting for the file");
 	}, kWaitMs));
+}
+
+TEST_F(FollowTest, EveryLineShowsThroughCutsRotationsAndAFolderInTheWay)
+{
+	Write(fPath, "a1\na2\na3\n", "w");
+	Start({fPath}, fPath + " - *");
+	EXPECT_TRUE(WaitUntil([&] { return TitleShows(fPath + " - 3 lines, *"); }, kWaitMs));
+
+	// Copied and cut, then written past its old size before the viewer looks.
+	Write(fPath, "b1\nb2\nb3\nb4-longer-than-before\n", "w");
+	EXPECT_TRUE(WaitUntil([&] { return TitleShows(fPath + " - 7 lines, *"); }, kWaitMs));
+
+	// Moved away, written to once more, and a new file made.
+	ASSERT_EQ(rename(fPath.c_str(), (fPath + ".1").c_str()), 0);
+	Write(fPath + ".1", "c0\n");
+	Write(fPath, "c1\n", "w");
+	EXPECT_TRUE(WaitUntil([&] { return TitleShows(fPath + " - 9 lines, *"); }, kWaitMs));
+
+	// Removed, a folder for a while, then a file again.
+	ASSERT_EQ(unlink(fPath.c_str()), 0);
+	ASSERT_EQ(mkdir(fPath.c_str(), 0755), 0);
+	EXPECT_TRUE(RowsBecome({kNoticeTint}));
+	ASSERT_EQ(rmdir(fPath.c_str()), 0);
+	Write(fPath, "d1\n", "w");
+	EXPECT_TRUE(WaitUntil([&] { return TitleShows(fPath + " - 10 lines, *"); }, kWaitMs));
+	EXPECT_TRUE(RowsBecome({kPlain, kNoticeTint}));
+	unlink((fPath + ".1").c_str());
 }
 
 TEST_F(FollowTest, AnEndlessLineIsShownCutAndCounted)
