@@ -149,10 +149,10 @@ pid_t StartWriter(int fd, long long count, long long linesPerSecond)
 	}
 }
 
-// Starts program with arguments; stdin from input unless -1; stdout and
-// stderr to /dev/null; extra environment as NAME=VALUE.
+// Starts program with arguments; stdin from input unless -1; stdout to output
+// unless -1, else with stderr to /dev/null; extra environment as NAME=VALUE.
 pid_t Spawn(const std::string& program, const std::vector<std::string>& arguments, int input,
-	const std::vector<std::string>& environment)
+	const std::vector<std::string>& environment, int output = -1)
 {
 	pid_t pid = fork();
 	if (pid != 0)
@@ -160,7 +160,7 @@ pid_t Spawn(const std::string& program, const std::vector<std::string>& argument
 	if (input >= 0)
 		dup2(input, STDIN_FILENO);
 	int quiet = open("/dev/null", O_WRONLY);
-	dup2(quiet, STDOUT_FILENO);
+	dup2(output >= 0 ? output : quiet, STDOUT_FILENO);
 	dup2(quiet, STDERR_FILENO);
 	for (const std::string& setting : environment)
 		putenv(const_cast<char*>(setting.c_str()));
@@ -185,9 +185,10 @@ struct Finished {
 	int status;
 };
 
-// Pipes count lines into program and waits for it.
+// Pipes count lines into program and waits for it; its output to output
+// unless -1.
 Finished PipeThrough(const std::string& program, const std::vector<std::string>& arguments,
-	long long count)
+	long long count, int output = -1)
 {
 	int fds[2];
 	// Only the writer and the reader may hold the pipe's ends, or it never ends.
@@ -195,7 +196,7 @@ Finished PipeThrough(const std::string& program, const std::vector<std::string>&
 		return Finished{-1, -1, -1};
 	const double start = Now();
 	pid_t writer = StartWriter(fds[1], count, 0);
-	pid_t reader = Spawn(program, arguments, fds[0], {"QB_DISPLAY=headless"});
+	pid_t reader = Spawn(program, arguments, fds[0], {"QB_DISPLAY=headless"}, output);
 	close(fds[0]);
 	close(fds[1]);
 	int status = 0;
@@ -224,13 +225,20 @@ void GrepAgainstGrep()
 {
 	const long long lines = 10000000;
 	const std::string expression = "worker-3|item 4";
+	// GNU grep stops at the first match when its output is /dev/null: it
+	// counts into a file.
+	FILE* counted = tmpfile();
+	if (counted == NULL)
+		return;
 	std::vector<double> ours;
 	std::vector<double> theirs;
 	for (int round = 0; round < 3; round++) {
 		ours.push_back(PipeThrough(QB_TAIL_PROGRAM,
 			{"--once", "--lines", "10000", "--grep", expression}, lines).seconds);
-		theirs.push_back(PipeThrough("grep", {"-E", "-c", expression}, lines).seconds);
+		theirs.push_back(PipeThrough("grep", {"-E", "-c", expression}, lines, fileno(counted))
+			.seconds);
 	}
+	fclose(counted);
 	printf("  10,000,000 lines through '%s': quellbrook-tail %.3f s, grep -E -c %.3f s "
 		"(medians of 3)\n", expression.c_str(), Median(ours), Median(theirs));
 	printf("tail_grep_vs_grep: %.2f\n", Median(ours) / Median(theirs));
