@@ -411,10 +411,21 @@ void LineReader::PublishPartial()
 
 void LineReader::Deliver(const char* data, size_t size)
 {
-	fSplitter.Feed(data, size, [&](const char* text, size_t length, bool cut) {
-		Consider(data, size, text, length, cut);
-	});
-	HandOver();
+	if (fFilter == nullptr) {
+		// Nothing that takes its time: the block's lines go in at once, the
+		// lock held only while they are cut and copied.
+		const bigtime_t when = fClock.Wall();
+		PendingLines::Writer writer(fPending);
+		fSplitter.Feed(data, size, [&](const char* text, size_t length, bool cut) {
+			fLinesEnded++;
+			writer.Add(when, text, length, cut ? LineKind::kCut : LineKind::kWhole);
+		});
+	} else {
+		fSplitter.Feed(data, size, [&](const char* text, size_t length, bool cut) {
+			Consider(data, size, text, length, cut);
+		});
+		HandOver();
+	}
 	if (!fSplitter.Partial().empty())
 		fPartialDue = SteadyNow() + bigtime_t(kPartialQuietMs) * 1000;
 }
