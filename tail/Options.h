@@ -10,6 +10,8 @@ namespace tail {
 
 const int32 kDefaultLines = 10000;
 const int32 kMostLines = 1000000;
+// The list keeps two rows at the least.
+const int32 kFewestLines = 2;
 
 struct Options {
 	// Empty or "-": standard input.

@@ -33,6 +33,11 @@ TailListView::TailListView(BRect frame, int32 capacity)
 {
 }
 
+TailListView::~TailListView()
+{
+	ledger.closing = true;
+}
+
 void TailListView::KeyDown(const char* bytes, int32 numBytes)
 {
 	BMessage* message = Window() != NULL ? Window()->CurrentMessage() : NULL;
@@ -67,10 +72,10 @@ void TailListView::ScrollToNewest()
 
 bool TailListView::CopySelection()
 {
-	if (fSelection.item == nullptr || be_clipboard == NULL || !be_clipboard->Lock())
+	if (ledger.selected == nullptr || be_clipboard == NULL || !be_clipboard->Lock())
 		return false;
 	be_clipboard->Clear();
-	const std::string_view text = fSelection.item->Text();
+	const std::string text = ledger.selected->Text();
 	BMessage* data = be_clipboard->Data();
 	bool stored = data != NULL
 		&& data->AddData("text/plain", B_MIME_TYPE, text.data(), ssize_t(text.size())) == B_OK

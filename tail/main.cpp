@@ -38,6 +38,7 @@ int main(int argc, char** argv)
 
 	tail::PendingLines pending(size_t(options.lines));
 	tail::LineReader reader(options.path, !options.once, pending, clock);
+	reader.StartFromLast(size_t(options.lines));
 	if (options.hasGrep && !reader.SetFilter(options.grep, &error))
 		return Fail(error);
 	if (!reader.Open(&error))

@@ -41,7 +41,7 @@ void Viewer::Feed(const std::vector<std::string>& lines)
 {
 	tail::PendingLines::Writer writer(fPending);
 	for (const std::string& line : lines)
-		writer.Add(fClock.Wall(), line.data(), line.size());
+		writer.Add(fClock.Wall(), line.data(), line.size(), tail::LineKind::kWhole);
 }
 
 void Viewer::Frame(bigtime_t advance)
@@ -61,7 +61,7 @@ std::vector<std::string> Viewer::Texts()
 	std::vector<std::string> texts;
 	fWindow->Lock();
 	for (tail::TailItem* item : FastListViewInspector::Rows(*fWindow->List()))
-		texts.emplace_back(item->Text());
+		texts.push_back(item->Text());
 	fWindow->Unlock();
 	return texts;
 }
