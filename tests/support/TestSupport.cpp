@@ -59,18 +59,6 @@ private:
 
 }  // namespace
 
-bool WaitFor(const std::function<bool()>& condition, bigtime_t timeout)
-{
-	const bigtime_t deadline = system_time() + timeout;
-	for (;;) {
-		if (condition())
-			return true;
-		if (system_time() >= deadline)
-			return false;
-		snooze(500);
-	}
-}
-
 bool WaitForLooper(BLooper* looper)
 {
 	AttachedCounter marker(looper);

@@ -14,19 +14,14 @@
 #include <functional>
 #include <string>
 
+#include "Wait.h"
+
 class BApplication;
 class BLooper;
 class BView;
 class BWindow;
 
 namespace qbtest {
-
-// Generous: these machines are shared and may be slow. Only a broken kit
-// makes a wait run out.
-const bigtime_t kPatience = 20000000;
-
-// Polls condition until it holds; false once timeout has passed.
-bool WaitFor(const std::function<bool()>& condition, bigtime_t timeout = kPatience);
 
 // Blocks until the looper has dispatched every message posted to it before
 // the call; false when it is gone or the patience runs out.

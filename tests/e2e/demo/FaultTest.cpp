@@ -7,9 +7,11 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -31,8 +33,8 @@ protected:
 		DemoProgramTest::Launch(redirections, argument, settings);
 		if (HasFatalFailure())
 			return;
-		ASSERT_TRUE(WaitUntil([&] { return Pixel(AddButtonX(), AddButtonY()) != kTopViewColor; },
-			kWaitMs)) << "the window shows no button";
+		ASSERT_TRUE(WaitFor([&] { return Pixel(AddButtonX(), AddButtonY()) != kTopViewColor; }))
+			<< "the window shows no button";
 	}
 
 	// A point on "Add an entry" near its top-left corner, inside it however
@@ -104,7 +106,7 @@ TEST_F(FaultTest, WithStandardOutputClosedTheProgramStillServesClicksAndTheClose
 {
 	Launch(">&-");
 	ClickAddButton();
-	EXPECT_TRUE(WaitUntil([&] { return !GreenLines().empty(); }, kWaitMs))
+	EXPECT_TRUE(WaitFor([&] { return !GreenLines().empty(); }))
 		<< "the entry added never showed";
 	CloseAndExpectExitZero();
 }
@@ -137,14 +139,15 @@ TEST_F(FaultTest, TimerTicksDoNotPileUpWhileTheXServerIsFrozen)
 
 	Launch("");
 	ClickTimer();
-	ASSERT_TRUE(DumpReaches("auto", 3, kWaitMs));
+	ASSERT_TRUE(DumpReaches("auto", 3));
 
 	ASSERT_EQ(kill(fServer.Pid(), SIGSTOP), 0);
-	Pause(frozenMs);
+	// How long the fault lasts; nothing is waited for.
+	std::this_thread::sleep_for(std::chrono::milliseconds(frozenMs));
 	const size_t beforeThaw = Dump().size();
 	ASSERT_EQ(kill(fServer.Pid(), SIGCONT), 0);
 	ClickTimer();
-	ASSERT_TRUE(DumpReaches("timr", 2, kWaitMs));
+	ASSERT_TRUE(DumpReaches("timr", 2));
 
 	std::vector<DumpedMessage> dump = Dump();
 	const int stop = LastIndexOf(dump, "timr");
@@ -171,10 +174,10 @@ TEST_F(FaultTest, WithNoFontsAtAllTheProgramSaysSoOnceAndKeepsItsRowHeight)
 
 	for (int entries = 1; entries <= 2; entries++) {
 		ClickAddButton();
-		ASSERT_TRUE(DumpReaches("adde", entries, kWaitMs));
+		ASSERT_TRUE(DumpReaches("adde", entries));
 	}
 	std::vector<int> lines;
-	EXPECT_TRUE(WaitUntil([&] { return (lines = GreenLines()).size() >= 2; }, kWaitMs));
+	EXPECT_TRUE(WaitFor([&] { return (lines = GreenLines()).size() >= 2; }));
 	if (lines.size() >= 2) {
 		EXPECT_EQ(lines[1] - lines[0], fRowHeight);
 	}
