@@ -59,6 +59,14 @@ private:
 
 }  // namespace
 
+bool WaitForLocked(BLooper* looper, const std::function<bool()>& condition)
+{
+	return WaitFor([&] {
+		ScopedLock lock(looper);
+		return condition();
+	});
+}
+
 bool WaitForLooper(BLooper* looper)
 {
 	AttachedCounter marker(looper);

@@ -23,6 +23,11 @@ class BWindow;
 
 namespace qbtest {
 
+// Polls condition with the looper (a window) locked until it holds, so the
+// condition may read what the looper's thread writes; false once the patience
+// runs out.
+bool WaitForLocked(BLooper* looper, const std::function<bool()>& condition);
+
 // Blocks until the looper has dispatched every message posted to it before
 // the call; false when it is gone or the patience runs out.
 bool WaitForLooper(BLooper* looper);

@@ -31,10 +31,7 @@ protected:
 	// A key press's pressed look ends by itself a moment after the press.
 	bool BecomesReleased(BButton* button)
 	{
-		return qbtest::WaitFor([&]() {
-			ScopedLock lock(fWindow);
-			return button->Value() == B_CONTROL_OFF;
-		});
+		return qbtest::WaitForLocked(fWindow, [&]() { return button->Value() == B_CONTROL_OFF; });
 	}
 
 	void Focus(BView* view)
