@@ -99,7 +99,7 @@ std::string CloseOnce(Race race, std::mt19937& random)
 		if (random() % 4 == 0)
 			demo.PostToTop('timr');
 	}
-	if (!qb::testing::WaitForIdle(demo.window))
+	if (!qb::testing::WaitForIdle(demo.window, qbtest::kPatience))
 		return "the window did not become idle";
 	snooze(CloseDelay(random));
 	if (!demo.CloseAndWait())

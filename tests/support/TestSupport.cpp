@@ -149,7 +149,7 @@ std::string DifferenceFromRepaint(BWindow* window, BView* view)
 BWindow* Show(BWindow* window)
 {
 	window->Show();
-	EXPECT_TRUE(qb::testing::WaitForIdle(window));
+	EXPECT_TRUE(qb::testing::WaitForIdle(window, qbtest::kPatience));
 	return window;
 }
 
