@@ -25,6 +25,8 @@ namespace e2e {
 
 const char* const kDemoTitle = "The Quellbrook Sample App";
 const uint32_t kTopViewColor = 0xff8080;
+// The top view's timer.
+const long long kTimerIntervalUs = 50000;
 
 class DemoProgramTest : public XServerTest {
 protected:

@@ -13,8 +13,6 @@ namespace {
 
 using namespace qb::e2e;
 
-// The top view's timer.
-const long long kTimerIntervalUs = 50000;
 const int kCapacity = 35;
 const int kTimerBatch = 5;
 // Each right arrow moves the horizontal bar by its large step, 10 by default;
@@ -243,7 +241,9 @@ TEST_F(DemoTest, TheTimerFillsTheRingReplacesTheOldestAndStopsWhenSwitchedOff)
 
 	Click(fLayout.timerBox);
 	ASSERT_TRUE(DumpReaches("timr", 1));
-	EXPECT_EQ(Dump().back().ValueOf("be:value"), "1");
+	// The first tick may already follow it in the dump.
+	const std::vector<DumpedMessage> started = Dump();
+	EXPECT_EQ(started[LastIndexOf(started, "timr")].ValueOf("be:value"), "1");
 	// Seven batches of five fill the 35 slots; the rows go on changing after.
 	ASSERT_TRUE(DumpReaches("auto", kCapacity / kTimerBatch));
 	Image full = ListShown();

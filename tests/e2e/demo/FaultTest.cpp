@@ -5,6 +5,7 @@
 
 #include <X11/extensions/XTest.h>
 
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -22,6 +23,14 @@ using namespace qb::e2e;
 // faults these tests catch took 10 s and more.
 const int kPromptMs = 5000;
 const uint32_t kStripeGreen = 0x00ff00;
+
+// Now by the clock the program's system_time reads.
+long long MonotonicMicroseconds()
+{
+	timespec now;
+	clock_gettime(CLOCK_MONOTONIC, &now);
+	return (long long)now.tv_sec * 1000000 + now.tv_nsec / 1000;
+}
 
 class FaultTest : public DemoProgramTest {
 protected:
@@ -132,10 +141,6 @@ TEST_F(FaultTest, AFloodOfSpacesOnAButtonIsServedAsItComes)
 TEST_F(FaultTest, TimerTicksDoNotPileUpWhileTheXServerIsFrozen)
 {
 	const int frozenMs = 4000;
-	// A second of ticks at 20 a second: what may come between the thaw and
-	// the click that switches the timer off on a slow machine. The fault
-	// delivers every tick of the frozen time, 80 here.
-	const int mostTicksAfterThaw = 20;
 
 	Launch("");
 	ClickTimer();
@@ -145,6 +150,7 @@ TEST_F(FaultTest, TimerTicksDoNotPileUpWhileTheXServerIsFrozen)
 	// How long the fault lasts; nothing is waited for.
 	std::this_thread::sleep_for(std::chrono::milliseconds(frozenMs));
 	const size_t beforeThaw = Dump().size();
+	const long long thawed = MonotonicMicroseconds();
 	ASSERT_EQ(kill(fServer.Pid(), SIGCONT), 0);
 	ClickTimer();
 	ASSERT_TRUE(DumpReaches("timr", 2));
@@ -153,7 +159,14 @@ TEST_F(FaultTest, TimerTicksDoNotPileUpWhileTheXServerIsFrozen)
 	const int stop = LastIndexOf(dump, "timr");
 	const int ticksAfterThaw = CountOf(dump, "auto", beforeThaw)
 		- CountOf(dump, "auto", size_t(stop));
-	EXPECT_LT(ticksAfterThaw, mostTicksAfterThaw);
+	// From the thaw to the click that switched the timer off, by the
+	// program's own clock (however slow the machine made that), the ticks
+	// come at their pace, after the one copy that may have waited and one
+	// at the edge. The fault delivers every tick of the frozen time, 80 here.
+	const long long stoppedAt = std::stoll(dump[stop].ValueOf("when"));
+	const long long paced = (stoppedAt - thawed) / kTimerIntervalUs + 2;
+	EXPECT_LE(ticksAfterThaw, paced) << "the timer was switched off "
+		<< (stoppedAt - thawed) / 1000 << " ms after the thaw";
 	CloseAndExpectExitZero();
 }
 
