@@ -230,7 +230,7 @@ struct ListWindow {
 			window->Quit();
 	}
 
-	void Idle() { ASSERT_TRUE(qb::testing::WaitForIdle(window)); }
+	void Idle() { ASSERT_TRUE(qb::testing::WaitForIdle(window, qbtest::kPatience)); }
 
 	// A point of the list view in the window's coordinates.
 	BPoint InWindow(BPoint inView) const

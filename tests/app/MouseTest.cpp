@@ -76,15 +76,6 @@ protected:
 		return runner;
 	}
 
-	// Waits until the condition holds with the window locked.
-	bool Eventually(const std::function<bool()>& condition)
-	{
-		return WaitFor([&] {
-			ScopedLock lock(fView->window);
-			return condition();
-		});
-	}
-
 	ItemLog fLog;
 	int fNextId = 0;
 	ListWindow<RecordingItem>* fView = NULL;
@@ -202,7 +193,7 @@ TEST_F(ListMouseTest, MovesOutsideKeepTheRunnerTicking)
 	// A runner made anew on every move would never reach its first tick.
 	Fill(30);
 	Press(Row(2));
-	const bigtime_t deadline = system_time() + 10000000;
+	const bigtime_t deadline = system_time() + qbtest::kPatience;
 	bool moved = false;
 	for (int i = 0; !moved && system_time() < deadline; i++) {
 		Move(Below(float(4 + i % 8)));
@@ -224,7 +215,7 @@ TEST_F(ListMouseTest, HoldingAboveTheViewMovesTheSelectionToTheTopRow)
 	ASSERT_EQ(20, SelectedOffset());
 
 	Move(Above(2 * fH + 1));
-	ASSERT_TRUE(Eventually([this] {
+	ASSERT_TRUE(qbtest::WaitForLocked(fView->window, [this] {
 		const int32 index = Inspect::SelectedIndex(*fList);
 		return Inspect::OffsetOf(*fList, index) == 0 && fList->Bounds().top == 0;
 	})) << "the selection and the view reach the top";
@@ -241,7 +232,7 @@ TEST_F(ListMouseTest, WithoutASelectionTheFirstTickBelowSelectsTheTopRow)
 	fView->window->Unlock();
 
 	Move(Below(2 * fH + 3));
-	ASSERT_TRUE(Eventually([this] {
+	ASSERT_TRUE(qbtest::WaitForLocked(fView->window, [this] {
 		const int32 index = Inspect::SelectedIndex(*fList);
 		return index >= 0 && Inspect::OffsetOf(*fList, index) >= 6;
 	}));

@@ -292,12 +292,11 @@ TEST_F(RingTest, ABatchOutsideAWindowEntersTheRing)
 	EXPECT_FLOAT_EQ(299.0f / float(32 * h), bar->Proportion());
 
 	// Once back in a window, the rows show up.
+	ScopedLock lock(view.window);
 	fLog.draws.clear();
-	view.window->Lock();
 	view.window->AddChild(view.scroller);
 	view.list->Invalidate();
 	view.window->UpdateIfNeeded();
-	view.window->Unlock();
 	EXPECT_FALSE(fLog.draws.empty());
 	EXPECT_EQ(fNextId - 1, fLog.draws.front().id);
 }

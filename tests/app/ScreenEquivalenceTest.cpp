@@ -52,7 +52,7 @@ TEST_P(ScreenEquivalenceTest, BatchesLeaveTheScreenAsARepaintWouldPaintIt)
 		list->DisableForAdd(false);
 		view.window->Unlock();
 
-		ASSERT_TRUE(qb::testing::WaitForIdle(view.window));
+		ASSERT_TRUE(qb::testing::WaitForIdle(view.window, qbtest::kPatience));
 		ASSERT_EQ("", qbtest::DifferenceFromRepaint(view.window, list))
 			<< "step " << step << ", " << count << " items, " << Inspect::Count(*list)
 			<< " in the list, scrolled to " << bar->Value();

@@ -9,14 +9,16 @@
 
 #include "E2eProcess.h"
 #include "XDriver.h"
+#include "XServerTest.h"
 
 #include <sstream>
 #include <string>
 
 namespace {
 
+using namespace qb::e2e;
+
 const char* kTitle = "Quellbrook batch readback";
-const int kWaitMs = 20000;
 
 // Empty when the two images are equal; otherwise where they first differ.
 std::string Difference(const qb::XImageData& shown, const qb::XImageData& repainted)
@@ -39,18 +41,17 @@ std::string Difference(const qb::XImageData& shown, const qb::XImageData& repain
 	return "";
 }
 
-class BatchReadbackTest : public ::testing::Test {
+class BatchReadbackTest : public XServerTest {
 protected:
 	void SetUp() override
 	{
-		if (qb::e2e::FindInPath("Xvfb").empty())
-			GTEST_SKIP() << "Xvfb is not installed";
-		std::string error;
-		ASSERT_TRUE(fServer.Start(&error)) << error;
+		XServerTest::SetUp();
+		if (IsSkipped() || HasFatalFailure())
+			return;
 		ASSERT_TRUE(fProgram.Start(QB_BATCH_WINDOW, {}, fServer.ClientEnvironment(), true));
 		fDriver.reset(new qb::XDriver(fServer.DisplayName().c_str()));
 		ASSERT_TRUE(fDriver->IsOpen());
-		fWindow = fDriver->WaitForWindow(kTitle, kWaitMs);
+		fWindow = fDriver->WaitForWindow(kTitle, kPatienceMs);
 		ASSERT_NE(fWindow, 0u) << "no window titled \"" << kTitle << "\"";
 		Step("m");
 	}
@@ -59,7 +60,7 @@ protected:
 	{
 		if (fWindow != 0) {
 			fDriver->RequestClose(fWindow);
-			EXPECT_EQ(fProgram.WaitForExit(kWaitMs), 0);
+			EXPECT_EQ(fProgram.WaitForExit(kPatienceMs), 0);
 		}
 	}
 
@@ -68,8 +69,7 @@ protected:
 	{
 		ASSERT_TRUE(fDriver->Key(fWindow, key)) << key;
 		const int answers = ++fSteps;
-		ASSERT_TRUE(qb::e2e::WaitUntil(
-			[&] { return qb::e2e::CountOf(fProgram.Output(), "done ") >= answers; }, kWaitMs))
+		ASSERT_TRUE(WaitFor([&] { return CountOf(fProgram.Output(), "done ") >= answers; }))
 			<< "no answer to " << key;
 	}
 
@@ -83,8 +83,7 @@ protected:
 		EXPECT_EQ(Difference(shown, repainted), "") << "after " << after;
 	}
 
-	qb::e2e::XvfbServer fServer;
-	qb::e2e::ChildProcess fProgram;
+	ChildProcess fProgram;
 	std::unique_ptr<qb::XDriver> fDriver;
 	Window fWindow = 0;
 	int fSteps = 0;

@@ -144,8 +144,8 @@ TEST_F(EdgeInputTest, AViewWithoutARingTakesEveryInputQuietly)
 	EXPECT_EQ(0, Inspect::Count(*list));
 	EXPECT_EQ(-1, Inspect::SelectedIndex(*list));
 	EXPECT_EQ(scrolledTo, list->Bounds().top);
-	view.window->Unlock();
 	EXPECT_TRUE(fLog.draws.empty());
+	view.window->Unlock();
 	ExpectEveryItemDestroyedOnce();
 }
 

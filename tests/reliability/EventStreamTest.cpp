@@ -315,7 +315,7 @@ public:
 			return CloseAndReopen();
 		NoteSelection();
 		Perform(step);
-		if (!qb::testing::WaitForIdle(fDemo.window, 20000000))
+		if (!qb::testing::WaitForIdle(fDemo.window, qbtest::kPatience))
 			return "the window did not become idle";
 		return CheckState(step);
 	}

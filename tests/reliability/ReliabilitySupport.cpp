@@ -79,7 +79,7 @@ bool DemoWindow::Open()
 bool DemoWindow::Attach(BWindow* demoWindow)
 {
 	window = demoWindow;
-	if (!qb::testing::WaitForIdle(window))
+	if (!qb::testing::WaitForIdle(window, qbtest::kPatience))
 		return false;
 	ScopedLock lock(window);
 	top = window->FindView("The View");

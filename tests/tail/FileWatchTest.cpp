@@ -1,6 +1,7 @@
 // The watch on a followed name: the change itself wakes the reader, with no
 // poll between it and the change, and only changes of the file or its name do.
 #include "FileWatch.h"
+#include "Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +16,6 @@
 #include <string>
 
 namespace {
-
-// Generous: a change that is told of comes at once; this only bounds a fault.
-const int kWaitMs = 20000;
 
 void Append(const std::string& path, const char* text)
 {
@@ -60,7 +58,7 @@ TEST(TailFileWatch, WakesOnChangesOfTheFileAndItsNameOnly)
 
 		test.change(path);
 		pollfd ready = {watch.Descriptor(), POLLIN, 0};
-		ASSERT_EQ(poll(&ready, 1, kWaitMs), 1);
+		ASSERT_EQ(poll(&ready, 1, qbtest::kPatienceMs), 1);
 		EXPECT_EQ(watch.Drain(), test.concerned);
 
 		close(fd);

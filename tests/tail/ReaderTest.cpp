@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "LineReader.h"
 #include "PendingLines.h"
+#include "Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -14,26 +15,12 @@
 #include <sys/types.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
 
-// Generous: the machines are shared and the suite also runs under sanitizers.
-const int kWaitMs = 20000;
-
-bool WaitUntil(const std::function<bool()>& condition)
-{
-	for (int waited = 0; waited < kWaitMs; waited += 5) {
-		if (condition())
-			return true;
-		std::this_thread::sleep_for(std::chrono::milliseconds(5));
-	}
-	return condition();
-}
+using qbtest::WaitFor;
 
 class TempDirectory {
 public:
@@ -84,7 +71,7 @@ public:
 	}
 	bool WaitFor(size_t count)
 	{
-		return WaitUntil([&] { return Lines().size() >= count; });
+		return qbtest::WaitFor([&] { return Lines().size() >= count; });
 	}
 
 private:
@@ -265,12 +252,12 @@ TEST(TailReader, FollowsANameThroughWhatHappensToIt)
 			Reading reading(path, true, engine);
 			reading.Start();
 			for (const FollowStep& step : test.steps) {
-				ASSERT_TRUE(WaitUntil([&] { return step.ready(reading.collected); }));
+				ASSERT_TRUE(WaitFor([&] { return step.ready(reading.collected); }));
 				step.act(path);
 			}
 			ASSERT_TRUE(reading.collected.WaitFor(test.lines.size()));
 			for (const char* notice : test.notices) {
-				EXPECT_TRUE(WaitUntil([&] { return Has(reading.collected.Notices(), notice); }))
+				EXPECT_TRUE(WaitFor([&] { return Has(reading.collected.Notices(), notice); }))
 					<< notice;
 			}
 			reading.reader.Stop();
@@ -303,7 +290,7 @@ TEST(TailReader, AFileStartsFromItsLastLinesFoundFromItsEnd)
 		Reading reading(path, false);
 		reading.reader.StartFromLast(test.lines);
 		reading.Start();
-		ASSERT_TRUE(WaitUntil([&] { return reading.pending.Ended(); }));
+		ASSERT_TRUE(WaitFor([&] { return reading.pending.Ended(); }));
 		EXPECT_EQ(reading.collected.Lines(), test.shown);
 		EXPECT_EQ(reading.pending.Read(), test.shown.size());
 	}
@@ -317,7 +304,7 @@ TEST(TailReader, AFileStartsFromItsLastLinesFoundFromItsEnd)
 	Reading reading(path, false);
 	reading.reader.StartFromLast(100000);
 	reading.Start();
-	ASSERT_TRUE(WaitUntil([&] { return reading.pending.Ended(); }));
+	ASSERT_TRUE(WaitFor([&] { return reading.pending.Ended(); }));
 	EXPECT_EQ(reading.pending.Read(), 100000u);
 }
 
@@ -328,7 +315,7 @@ TEST(TailReader, WithoutFollowingEndsAtTheEndOfTheFile)
 	Write(path, "a\nb\nlast without newline", false);
 	Reading reading(path, false);
 	reading.Start();
-	ASSERT_TRUE(WaitUntil([&] { return reading.pending.Ended(); }));
+	ASSERT_TRUE(WaitFor([&] { return reading.pending.Ended(); }));
 	EXPECT_EQ(reading.collected.Lines(), (Lines{"a", "b", "last without newline"}));
 }
 
@@ -341,7 +328,7 @@ TEST(TailReader, EntersOnlyLinesMatchingTheFilterAndCountsTheOthers)
 	std::string error;
 	ASSERT_TRUE(reading.reader.SetFilter(" 5[0-9]{2}$", &error)) << error;
 	reading.Start();
-	ASSERT_TRUE(WaitUntil([&] { return reading.pending.Ended(); }));
+	ASSERT_TRUE(WaitFor([&] { return reading.pending.Ended(); }));
 	EXPECT_EQ(reading.collected.Lines(), (Lines{"GET /b 500", "POST /c 503", "last 502"}));
 	EXPECT_EQ(reading.pending.Read(), 5u);
 	EXPECT_EQ(reading.pending.FilteredOut(), 2u);

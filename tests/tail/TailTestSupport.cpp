@@ -4,6 +4,8 @@
 
 #include <Window.h>
 
+#include "Wait.h"
+
 namespace tailtest {
 
 namespace {
@@ -53,7 +55,7 @@ void Viewer::Frame(bigtime_t advance)
 
 void Viewer::Idle()
 {
-	ASSERT_TRUE(qb::testing::WaitForIdle(fWindow));
+	ASSERT_TRUE(qb::testing::WaitForIdle(fWindow, qbtest::kPatience));
 }
 
 std::vector<std::string> Viewer::Texts()

@@ -10,8 +10,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
-
 extern char** environ;
 
 namespace qb {
@@ -72,17 +70,6 @@ std::string FindInPath(const char* program)
 		start = end + 1;
 	}
 	return std::string();
-}
-
-bool WaitUntil(const std::function<bool()>& condition, int timeoutMs)
-{
-	auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-	while (!condition()) {
-		if (std::chrono::steady_clock::now() >= deadline)
-			return condition();
-		std::this_thread::sleep_for(std::chrono::milliseconds(20));
-	}
-	return true;
 }
 
 int CountOf(const std::string& text, const std::string& word)
@@ -168,7 +155,8 @@ int ChildProcess::WaitForExit(int timeoutMs)
 	if (fPid <= 0)
 		return fStatus;
 	int status = 0;
-	bool ended = WaitUntil([&] { return waitpid(fPid, &status, WNOHANG) == fPid; }, timeoutMs);
+	bool ended = WaitFor([&] { return waitpid(fPid, &status, WNOHANG) == fPid; },
+		int64_t(timeoutMs) * 1000);
 	if (!ended)
 		return -1;
 	fStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -213,7 +201,7 @@ bool XvfbServer::Start(std::string* error)
 	std::string number;
 	pollfd ready = {channel[0], POLLIN, 0};
 	char byte;
-	while (started && poll(&ready, 1, 30000) == 1 && read(channel[0], &byte, 1) == 1
+	while (started && poll(&ready, 1, kPatienceMs) == 1 && read(channel[0], &byte, 1) == 1
 		&& byte != '\n') {
 		number += byte;
 	}

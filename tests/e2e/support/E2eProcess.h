@@ -6,22 +6,22 @@
 
 #include <sys/types.h>
 
-#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "Wait.h"
+
 namespace qb {
 namespace e2e {
 
+using qbtest::kPatienceMs;
+using qbtest::WaitFor;
+
 // The full path of an executable found through PATH; empty when there is none.
 std::string FindInPath(const char* program);
-
-// Polls condition every 20 ms until it holds or timeoutMs has passed; the
-// final answer of condition.
-bool WaitUntil(const std::function<bool()>& condition, int timeoutMs);
 
 // How often word occurs in text.
 int CountOf(const std::string& text, const std::string& word);

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "E2eProcess.h"
+#include "Wait.h"
+#include "XServerTest.h"
 #include "XDriver.h"
 
 #include <fcntl.h>
@@ -21,9 +23,9 @@
 namespace {
 
 using namespace qb::e2e;
+using qbtest::kPatienceMs;
+using qbtest::WaitFor;
 
-// Generous: the machines are shared and the suite also runs under sanitizers.
-const int kWaitMs = 20000;
 // Where the list's rows start in the window, and their height.
 const int kListTop = 29;
 const int kRowHeight = 16;
@@ -39,14 +41,13 @@ void Write(const std::string& path, const std::string& text, const char* mode = 
 	fclose(file);
 }
 
-class FollowTest : public ::testing::Test {
+class FollowTest : public XServerTest {
 protected:
 	void SetUp() override
 	{
-		if (FindInPath("Xvfb").empty())
-			GTEST_SKIP() << "Xvfb is not installed";
-		std::string error;
-		ASSERT_TRUE(fServer.Start(&error)) << error;
+		XServerTest::SetUp();
+		if (IsSkipped() || HasFatalFailure())
+			return;
 		std::string pattern = ::testing::TempDir() + "quellbrook-tail-follow-XXXXXX";
 		ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
 		fDirectory = pattern;
@@ -70,34 +71,30 @@ protected:
 	void Start(const std::vector<std::string>& arguments, const std::string& title)
 	{
 		ASSERT_TRUE(fProgram.Start(QB_TAIL_PROGRAM, arguments, fServer.ClientEnvironment(), false));
-		fWindow = fDriver->WaitForWindow(title.c_str(), kWaitMs);
+		fWindow = fDriver->WaitForWindow(title.c_str(), kPatienceMs);
 		ASSERT_NE(fWindow, 0u) << "no window titled " << title;
 	}
 
 	// The whole title, or its start before a '*' at its end.
 	bool TitleShows(const std::string& title) { return fDriver->WindowExists(title.c_str()); }
 
-	// The colour of a row's background, right of any text it has.
-	uint32_t RowColour(int row)
-	{
-		qb::XImageData image;
-		if (!fDriver->Capture(fWindow, &image) || image.width < 800)
-			return 0;
-		return image.At(780, kListTop + row * kRowHeight + kRowHeight / 2) & 0xffffff;
-	}
-
+	// Whether one capture of the window shows rows 0, 1, ... with these
+	// background colours, read right of any text they have.
 	bool RowsBecome(const std::vector<uint32_t>& colours)
 	{
-		return WaitUntil([&] {
+		return WaitFor([&] {
+			qb::XImageData image;
+			if (!fDriver->Capture(fWindow, &image) || image.width < 800)
+				return false;
 			for (size_t row = 0; row < colours.size(); row++) {
-				if (RowColour(int(row)) != colours[row])
+				const int y = kListTop + int(row) * kRowHeight + kRowHeight / 2;
+				if ((image.At(780, y) & 0xffffff) != colours[row])
 					return false;
 			}
 			return true;
-		}, kWaitMs);
+		});
 	}
 
-	XvfbServer fServer;
 	ChildProcess fProgram;
 	std::unique_ptr<qb::XDriver> fDriver;
 	::Window fWindow = 0;
@@ -113,15 +110,15 @@ TEST_F(FollowTest, AnExpressionTooCostlyForALineLeavesTheWindowAnswering)
 		text += std::string(100000, 'a') + "b\n";
 	Write(fPath, text + "aaa\n", "w");
 	Start({"--grep", "(a+)+$", fPath}, fPath + " - *");
-	EXPECT_TRUE(WaitUntil([&] { return TitleShows(fPath + " - 6 lines, *"); }, kWaitMs));
+	EXPECT_TRUE(WaitFor([&] { return TitleShows(fPath + " - 6 lines, *"); }));
 	EXPECT_TRUE(RowsBecome({kPlain}));
 
 	ASSERT_TRUE(fDriver->Key(fWindow, "p"));
-	EXPECT_TRUE(WaitUntil([&] {
+	EXPECT_TRUE(WaitFor([&] {
 		return TitleShows(fPath + " - 6 lines, 0/s, 5 filtered out, paused*");
-	}, kWaitMs));
+	}));
 	fDriver->RequestClose(fWindow);
-	EXPECT_EQ(fProgram.WaitForExit(kWaitMs), 0);
+	EXPECT_EQ(fProgram.WaitForExit(kPatienceMs), 0);
 }
 
 TEST_F(FollowTest, ALastLineWithoutItsNewlineShowsAndIsCompletedInItsRow)
@@ -130,10 +127,10 @@ TEST_F(FollowTest, ALastLineWithoutItsNewlineShowsAndIsCompletedInItsRow)
 	Start({fPath}, fPath + " - *");
 	// Shown before its end, though not yet counted.
 	EXPECT_TRUE(RowsBecome({kErrorTint, kPlain}));
-	EXPECT_TRUE(WaitUntil([&] { return TitleShows(fPath + " - 1 lines, *"); }, kWaitMs));
+	EXPECT_TRUE(WaitFor([&] { return TitleShows(fPath + " - 1 lines, *"); }));
 
 	Write(fPath, " and its end\n");
-	EXPECT_TRUE(WaitUntil([&] { return TitleShows(fPath + " - 2 lines, *"); }, kWaitMs));
+	EXPECT_TRUE(WaitFor([&] { return TitleShows(fPath + " - 2 lines, *"); }));
 	// The same row took it: a1 is still right under it.
 	EXPECT_TRUE(RowsBecome({kErrorTint, kPlain}));
 	Write(fPath, "next\n");
@@ -147,31 +144,31 @@ TEST_F(FollowTest, AFileNotThereYetIsWaitedForAndTheListSaysSo)
 
 	Write(fPath, "ERROR at last\n", "w");
 	EXPECT_TRUE(RowsBecome({kErrorTint, kNoticeTint, kNoticeTint}));
-	EXPECT_TRUE(WaitUntil([&] { return TitleShows(fPath + " - 1 lines, 0/s"); }, kWaitMs));
+	EXPECT_TRUE(WaitFor([&] { return TitleShows(fPath + " - 1 lines, 0/s"); }));
 
 	// Gone again: said in the list and in the title.
 	ASSERT_EQ(unlink(fPath.c_str()), 0);
 	EXPECT_TRUE(RowsBecome({kNoticeTint, kErrorTint}));
-	EXPECT_TRUE(WaitUntil([&] {
+	EXPECT_TRUE(WaitFor([&] {
 		return TitleShows(fPath + " - 1 lines, 0/s, waiting for the file");
-	}, kWaitMs));
+	}));
 }
 
 TEST_F(FollowTest, EveryLineShowsThroughCutsRotationsAndAFolderInTheWay)
 {
 	Write(fPath, "a1\na2\na3\n", "w");
 	Start({fPath}, fPath + " - *");
-	EXPECT_TRUE(WaitUntil([&] { return TitleShows(fPath + " - 3 lines, *"); }, kWaitMs));
+	EXPECT_TRUE(WaitFor([&] { return TitleShows(fPath + " - 3 lines, *"); }));
 
 	// Copied and cut, then written past its old size before the viewer looks.
 	Write(fPath, "b1\nb2\nb3\nb4-longer-than-before\n", "w");
-	EXPECT_TRUE(WaitUntil([&] { return TitleShows(fPath + " - 7 lines, *"); }, kWaitMs));
+	EXPECT_TRUE(WaitFor([&] { return TitleShows(fPath + " - 7 lines, *"); }));
 
 	// Moved away, written to once more, and a new file made.
 	ASSERT_EQ(rename(fPath.c_str(), (fPath + ".1").c_str()), 0);
 	Write(fPath + ".1", "c0\n");
 	Write(fPath, "c1\n", "w");
-	EXPECT_TRUE(WaitUntil([&] { return TitleShows(fPath + " - 9 lines, *"); }, kWaitMs));
+	EXPECT_TRUE(WaitFor([&] { return TitleShows(fPath + " - 9 lines, *"); }));
 
 	// Removed, a folder for a while, then a file again.
 	ASSERT_EQ(unlink(fPath.c_str()), 0);
@@ -179,7 +176,7 @@ TEST_F(FollowTest, EveryLineShowsThroughCutsRotationsAndAFolderInTheWay)
 	EXPECT_TRUE(RowsBecome({kNoticeTint}));
 	ASSERT_EQ(rmdir(fPath.c_str()), 0);
 	Write(fPath, "d1\n", "w");
-	EXPECT_TRUE(WaitUntil([&] { return TitleShows(fPath + " - 10 lines, *"); }, kWaitMs));
+	EXPECT_TRUE(WaitFor([&] { return TitleShows(fPath + " - 10 lines, *"); }));
 	EXPECT_TRUE(RowsBecome({kPlain, kNoticeTint}));
 	unlink((fPath + ".1").c_str());
 }
@@ -187,9 +184,9 @@ TEST_F(FollowTest, EveryLineShowsThroughCutsRotationsAndAFolderInTheWay)
 TEST_F(FollowTest, AnEndlessLineIsShownCutAndCounted)
 {
 	Start({"/dev/zero"}, "/dev/zero - *");
-	EXPECT_TRUE(WaitUntil([&] { return TitleShows("/dev/zero - 1 lines, *"); }, kWaitMs));
+	EXPECT_TRUE(WaitFor([&] { return TitleShows("/dev/zero - 1 lines, *"); }));
 	fDriver->RequestClose(fWindow);
-	EXPECT_EQ(fProgram.WaitForExit(kWaitMs), 0);
+	EXPECT_EQ(fProgram.WaitForExit(kPatienceMs), 0);
 }
 
 TEST_F(FollowTest, ANamedPipeShowsAWindowBeforeAnyWriterAndReadsEveryWriter)
@@ -205,7 +202,7 @@ TEST_F(FollowTest, ANamedPipeShowsAWindowBeforeAnyWriterAndReadsEveryWriter)
 	}
 	EXPECT_TRUE(RowsBecome({kPlain, kErrorTint}));
 	fDriver->RequestClose(fWindow);
-	EXPECT_EQ(fProgram.WaitForExit(kWaitMs), 0);
+	EXPECT_EQ(fProgram.WaitForExit(kPatienceMs), 0);
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ protected:
 
 	void ShowAndWait() { qbtest::Show(fWindow); }
 
-	void Idle() { ASSERT_TRUE(qb::testing::WaitForIdle(fWindow)); }
+	void Idle() { ASSERT_TRUE(qb::testing::WaitForIdle(fWindow, qbtest::kPatience)); }
 
 	// A point of a view in window coordinates, where input is injected.
 	BPoint InWindow(BView* view, BPoint point)

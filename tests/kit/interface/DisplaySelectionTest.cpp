@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Wait.h"
+
 #include <stdlib.h>
 
 namespace {
@@ -21,7 +23,7 @@ namespace {
 	BWindow* window = new BWindow(BRect(10, 10, 109, 59), "selection", B_TITLED_WINDOW, 0);
 	window->AddChild(new BView(window->Bounds(), "content", B_FOLLOW_ALL, B_WILL_DRAW));
 	window->Show();
-	if (!qb::testing::WaitForIdle(window))
+	if (!qb::testing::WaitForIdle(window, qbtest::kPatience))
 		exit(2);
 	// Quits once the loop, and with it the display's pump, has run a while.
 	BMessage quit(B_QUIT_REQUESTED);

@@ -44,7 +44,7 @@ TEST_F(TestingInterfaceTest, WaitForIdleWaitsForWhatTheWindowPostsItselfAndItsDr
 		ScopedLock lock(window);
 		window->PostMessage('hop ', view);
 	}
-	ASSERT_TRUE(qb::testing::WaitForIdle(window));
+	ASSERT_TRUE(qb::testing::WaitForIdle(window, qbtest::kPatience));
 	{
 		ScopedLock lock(window);
 		EXPECT_EQ(view->reached, 3);

@@ -86,7 +86,7 @@ protected:
 		fWindow = ShowWindow(199, 99, top);
 	}
 
-	void Idle() { ASSERT_TRUE(qb::testing::WaitForIdle(fWindow)); }
+	void Idle() { ASSERT_TRUE(qb::testing::WaitForIdle(fWindow, qbtest::kPatience)); }
 
 	// "kind transit" of each event, emptied afterwards.
 	std::vector<std::string> Take(InputView* view)
