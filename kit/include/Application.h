@@ -3,11 +3,11 @@
 #ifndef _APPLICATION_H
 #define _APPLICATION_H
 
-#include <AppDefs.h>
-#include <InterfaceDefs.h>
-#include <Looper.h>
-#include <Message.h>
-#include <Messenger.h>
+#include "AppDefs.h"
+#include "InterfaceDefs.h"
+#include "Looper.h"
+#include "Message.h"
+#include "Messenger.h"
 
 class BMessage;
 class BMessageRunner;

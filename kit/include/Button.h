@@ -2,7 +2,7 @@
 #ifndef _BUTTON_H
 #define _BUTTON_H
 
-#include <Control.h>
+#include "Control.h"
 
 class BMessageRunner;
 

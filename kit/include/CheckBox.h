@@ -2,7 +2,7 @@
 #ifndef _CHECK_BOX_H
 #define _CHECK_BOX_H
 
-#include <Control.h>
+#include "Control.h"
 
 class BCheckBox : public BControl {
 public:

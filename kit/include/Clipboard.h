@@ -5,8 +5,8 @@
 #ifndef _CLIPBOARD_H
 #define _CLIPBOARD_H
 
-#include <Message.h>
-#include <SupportDefs.h>
+#include "Message.h"
+#include "SupportDefs.h"
 
 class BClipboard {
 public:

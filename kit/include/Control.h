@@ -3,9 +3,9 @@
 #ifndef _CONTROL_H
 #define _CONTROL_H
 
-#include <Invoker.h>
-#include <Message.h>
-#include <View.h>
+#include "Invoker.h"
+#include "Message.h"
+#include "View.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 #ifndef _FONT_H
 #define _FONT_H
 
-#include <SupportDefs.h>
+#include "SupportDefs.h"
 
 #include <atomic>
 

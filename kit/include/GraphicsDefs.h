@@ -2,7 +2,7 @@
 #ifndef _GRAPHICS_DEFS_H
 #define _GRAPHICS_DEFS_H
 
-#include <SupportDefs.h>
+#include "SupportDefs.h"
 
 struct pattern {
 	uint8 data[8];

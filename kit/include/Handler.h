@@ -2,8 +2,8 @@
 #ifndef _HANDLER_H
 #define _HANDLER_H
 
-#include <Message.h>
-#include <SupportDefs.h>
+#include "Message.h"
+#include "SupportDefs.h"
 
 #include <string>
 

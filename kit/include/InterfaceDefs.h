@@ -2,7 +2,7 @@
 #ifndef _INTERFACE_DEFS_H
 #define _INTERFACE_DEFS_H
 
-#include <GraphicsDefs.h>
+#include "GraphicsDefs.h"
 
 // Bytes delivered in B_KEY_DOWN's "bytes" for the keys that have no character.
 enum {

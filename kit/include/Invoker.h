@@ -3,9 +3,9 @@
 #ifndef _INVOKER_H
 #define _INVOKER_H
 
-#include <Message.h>
-#include <Messenger.h>
-#include <SupportDefs.h>
+#include "Message.h"
+#include "Messenger.h"
+#include "SupportDefs.h"
 
 class BHandler;
 class BLooper;

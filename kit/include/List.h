@@ -2,7 +2,7 @@
 #ifndef _LIST_H
 #define _LIST_H
 
-#include <SupportDefs.h>
+#include "SupportDefs.h"
 
 class BList {
 public:

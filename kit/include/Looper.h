@@ -3,8 +3,8 @@
 #ifndef _LOOPER_H
 #define _LOOPER_H
 
-#include <Handler.h>
-#include <OS.h>
+#include "Handler.h"
+#include "OS.h"
 
 #include <memory>
 #include <vector>

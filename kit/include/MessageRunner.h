@@ -3,9 +3,9 @@
 #ifndef _MESSAGE_RUNNER_H
 #define _MESSAGE_RUNNER_H
 
-#include <Message.h>
-#include <Messenger.h>
-#include <SupportDefs.h>
+#include "Message.h"
+#include "Messenger.h"
+#include "SupportDefs.h"
 
 class BMessage;
 

@@ -3,8 +3,8 @@
 #ifndef _MESSENGER_H
 #define _MESSENGER_H
 
-#include <OS.h>
-#include <SupportDefs.h>
+#include "OS.h"
+#include "SupportDefs.h"
 
 #include <memory>
 

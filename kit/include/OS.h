@@ -2,7 +2,7 @@
 #ifndef _OS_H
 #define _OS_H
 
-#include <SupportDefs.h>
+#include "SupportDefs.h"
 
 #define B_INFINITE_TIMEOUT ((bigtime_t)INT64_MAX)
 

@@ -2,7 +2,7 @@
 #ifndef _POINT_H
 #define _POINT_H
 
-#include <SupportDefs.h>
+#include "SupportDefs.h"
 
 class BRect;
 

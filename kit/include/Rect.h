@@ -2,7 +2,7 @@
 #ifndef _RECT_H
 #define _RECT_H
 
-#include <Point.h>
+#include "Point.h"
 
 class BRect {
 public:

@@ -9,7 +9,7 @@
 #ifndef _REGION_H
 #define _REGION_H
 
-#include <Rect.h>
+#include "Rect.h"
 
 namespace qb { struct RegionAccess; }
 

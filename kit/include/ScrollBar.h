@@ -3,7 +3,7 @@
 #ifndef _SCROLL_BAR_H
 #define _SCROLL_BAR_H
 
-#include <View.h>
+#include "View.h"
 
 #include <string>
 

@@ -2,8 +2,8 @@
 #ifndef _SCROLL_VIEW_H
 #define _SCROLL_VIEW_H
 
-#include <ScrollBar.h>
-#include <View.h>
+#include "ScrollBar.h"
+#include "View.h"
 
 class BScrollView : public BView {
 public:

@@ -3,12 +3,12 @@
 #ifndef _VIEW_H
 #define _VIEW_H
 
-#include <Font.h>
-#include <GraphicsDefs.h>
-#include <Handler.h>
-#include <InterfaceDefs.h>
-#include <Rect.h>
-#include <Region.h>
+#include "Font.h"
+#include "GraphicsDefs.h"
+#include "Handler.h"
+#include "InterfaceDefs.h"
+#include "Rect.h"
+#include "Region.h"
 
 class BMessage;
 class BScrollBar;

@@ -3,9 +3,9 @@
 #ifndef _WINDOW_H
 #define _WINDOW_H
 
-#include <InterfaceDefs.h>
-#include <Looper.h>
-#include <Rect.h>
+#include "InterfaceDefs.h"
+#include "Looper.h"
+#include "Rect.h"
 
 class BMessage;
 class BView;

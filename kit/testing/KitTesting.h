@@ -5,10 +5,10 @@
 #ifndef QB_KIT_TESTING_H
 #define QB_KIT_TESTING_H
 
-#include <GraphicsDefs.h>
-#include <InterfaceDefs.h>
-#include <Rect.h>
-#include <SupportDefs.h>
+#include "GraphicsDefs.h"
+#include "InterfaceDefs.h"
+#include "Rect.h"
+#include "SupportDefs.h"
 
 #include <vector>
 
