@@ -8,7 +8,7 @@
 #include "Message.h"
 #include "SupportDefs.h"
 
-class BClipboard {
+class QB_EXPORT BClipboard {
 public:
 	// Only the system clipboard, "system", is shared with other programs;
 	// others live in the process.
@@ -41,6 +41,6 @@ private:
 	State* fState;
 };
 
-extern BClipboard* be_clipboard;
+extern QB_EXPORT BClipboard* be_clipboard;
 
 #endif

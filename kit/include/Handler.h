@@ -10,7 +10,7 @@
 class BLooper;
 class BMessage;
 
-class BHandler {
+class QB_EXPORT BHandler {
 public:
 	explicit BHandler(const char* name = NULL);
 	virtual ~BHandler();

@@ -11,7 +11,7 @@ class BHandler;
 class BLooper;
 class BMessage;
 
-class BInvoker {
+class QB_EXPORT BInvoker {
 public:
 	BInvoker();
 	// Takes ownership of message.

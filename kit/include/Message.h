@@ -22,7 +22,7 @@ class RunnerService;
 struct MessagePrinter;
 }
 
-class BMessage {
+class QB_EXPORT BMessage {
 public:
 	uint32 what;
 

@@ -9,7 +9,7 @@
 
 class BMessage;
 
-class BMessageRunner {
+class QB_EXPORT BMessageRunner {
 public:
 	// Keeps its own copy of message and sends a copy every interval
 	// microseconds, the first one interval after construction; count -1

@@ -17,7 +17,7 @@ class LooperPort;
 class RunnerService;
 }
 
-class BMessenger {
+class QB_EXPORT BMessenger {
 public:
 	// Aims at nothing: IsValid() is false.
 	BMessenger();

@@ -4,7 +4,7 @@
 
 #include "Point.h"
 
-class BRect {
+class QB_EXPORT BRect {
 public:
 	float left;
 	float top;

@@ -21,7 +21,7 @@ struct clipping_rect {
 	int32 bottom;
 };
 
-class BRegion {
+class QB_EXPORT BRegion {
 public:
 	BRegion();
 	BRegion(const BRegion& other);

@@ -16,7 +16,7 @@ namespace qb {
 struct InterfaceAccess;
 }
 
-class BScrollBar : public BView {
+class QB_EXPORT BScrollBar : public BView {
 public:
 	BScrollBar(BRect frame, const char* name, BView* target, float min, float max,
 		orientation direction);

@@ -5,7 +5,7 @@
 #include "ScrollBar.h"
 #include "View.h"
 
-class BScrollView : public BView {
+class QB_EXPORT BScrollView : public BView {
 public:
 	// Grows around target, which keeps its place: the scroll view takes the
 	// target's frame extended by the border and the bars, and adopts the target.

@@ -81,7 +81,7 @@ enum {
 	B_OUTSIDE_VIEW
 };
 
-class BView : public BHandler {
+class QB_EXPORT BView : public BHandler {
 public:
 	BView(BRect frame, const char* name, uint32 resizingMode, uint32 flags);
 	virtual ~BView();

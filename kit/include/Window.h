@@ -46,7 +46,7 @@ enum {
 #define B_CURRENT_WORKSPACE 0
 #define B_ALL_WORKSPACES 0xffffffff
 
-class BWindow : public BLooper {
+class QB_EXPORT BWindow : public BLooper {
 public:
 	// frame: the content area in screen coordinates.
 	BWindow(BRect frame, const char* title, window_type type, uint32 flags,
