@@ -11,17 +11,17 @@
 
 #include <new>
 
-#include <Font.h>
-#include <Invoker.h>
-#include <List.h>
-#include <Message.h>
-#include <MessageRunner.h>
-#include <Messenger.h>
-#include <Region.h>
-#include <ScrollBar.h>
-#include <ScrollView.h>
-#include <View.h>
-#include <Window.h>
+#include "Font.h"
+#include "Invoker.h"
+#include "List.h"
+#include "Message.h"
+#include "MessageRunner.h"
+#include "Messenger.h"
+#include "Region.h"
+#include "ScrollBar.h"
+#include "ScrollView.h"
+#include "View.h"
+#include "Window.h"
 
 template <class T>
 class FastListView : public BView, public BInvoker {

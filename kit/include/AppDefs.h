@@ -2,7 +2,7 @@
 #ifndef _APP_DEFS_H
 #define _APP_DEFS_H
 
-#include <SupportDefs.h>
+#include "SupportDefs.h"
 
 enum {
 	B_QUIT_REQUESTED = '_QRQ',

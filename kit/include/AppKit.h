@@ -2,13 +2,13 @@
 #ifndef _APP_KIT_H
 #define _APP_KIT_H
 
-#include <AppDefs.h>
-#include <Application.h>
-#include <Handler.h>
-#include <Invoker.h>
-#include <Looper.h>
-#include <Message.h>
-#include <MessageRunner.h>
-#include <Messenger.h>
+#include "AppDefs.h"
+#include "Application.h"
+#include "Handler.h"
+#include "Invoker.h"
+#include "Looper.h"
+#include "Message.h"
+#include "MessageRunner.h"
+#include "Messenger.h"
 
 #endif

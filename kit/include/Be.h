@@ -2,9 +2,9 @@
 #ifndef _BE_H
 #define _BE_H
 
-#include <AppKit.h>
-#include <InterfaceKit.h>
-#include <KernelKit.h>
-#include <SupportKit.h>
+#include "AppKit.h"
+#include "InterfaceKit.h"
+#include "KernelKit.h"
+#include "SupportKit.h"
 
 #endif

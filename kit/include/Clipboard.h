@@ -5,10 +5,10 @@
 #ifndef _CLIPBOARD_H
 #define _CLIPBOARD_H
 
-#include <Message.h>
-#include <SupportDefs.h>
+#include "Message.h"
+#include "SupportDefs.h"
 
-class BClipboard {
+class QB_EXPORT BClipboard {
 public:
 	// Only the system clipboard, "system", is shared with other programs;
 	// others live in the process.
@@ -41,6 +41,6 @@ private:
 	State* fState;
 };
 
-extern BClipboard* be_clipboard;
+extern QB_EXPORT BClipboard* be_clipboard;
 
 #endif

@@ -3,9 +3,9 @@
 #ifndef _CONTROL_H
 #define _CONTROL_H
 
-#include <Invoker.h>
-#include <Message.h>
-#include <View.h>
+#include "Invoker.h"
+#include "Message.h"
+#include "View.h"
 
 #include <string>
 
@@ -14,7 +14,7 @@ enum {
 	B_CONTROL_ON = 1
 };
 
-class BControl : public BView, public BInvoker {
+class QB_EXPORT BControl : public BView, public BInvoker {
 public:
 	BControl(BRect frame, const char* name, const char* label, BMessage* message,
 		uint32 resizingMode, uint32 flags);

@@ -2,15 +2,15 @@
 #ifndef _HANDLER_H
 #define _HANDLER_H
 
-#include <Message.h>
-#include <SupportDefs.h>
+#include "Message.h"
+#include "SupportDefs.h"
 
 #include <string>
 
 class BLooper;
 class BMessage;
 
-class BHandler {
+class QB_EXPORT BHandler {
 public:
 	explicit BHandler(const char* name = NULL);
 	virtual ~BHandler();

@@ -3,15 +3,15 @@
 #ifndef _INVOKER_H
 #define _INVOKER_H
 
-#include <Message.h>
-#include <Messenger.h>
-#include <SupportDefs.h>
+#include "Message.h"
+#include "Messenger.h"
+#include "SupportDefs.h"
 
 class BHandler;
 class BLooper;
 class BMessage;
 
-class BInvoker {
+class QB_EXPORT BInvoker {
 public:
 	BInvoker();
 	// Takes ownership of message.

@@ -2,6 +2,6 @@
 #ifndef _KERNEL_KIT_H
 #define _KERNEL_KIT_H
 
-#include <OS.h>
+#include "OS.h"
 
 #endif

@@ -2,9 +2,9 @@
 #ifndef _LIST_H
 #define _LIST_H
 
-#include <SupportDefs.h>
+#include "SupportDefs.h"
 
-class BList {
+class QB_EXPORT BList {
 public:
 	// The storage grows by blockSize items at a time and is kept until the
 	// list is destroyed, so refilling an emptied list does not allocate.

@@ -3,12 +3,12 @@
 #ifndef _MESSAGE_H
 #define _MESSAGE_H
 
-#include <AppDefs.h>
-#include <Messenger.h>
-#include <Point.h>
-#include <Rect.h>
-#include <SupportDefs.h>
-#include <TypeConstants.h>
+#include "AppDefs.h"
+#include "Messenger.h"
+#include "Point.h"
+#include "Rect.h"
+#include "SupportDefs.h"
+#include "TypeConstants.h"
 
 #include <sys/types.h>
 
@@ -22,7 +22,7 @@ class RunnerService;
 struct MessagePrinter;
 }
 
-class BMessage {
+class QB_EXPORT BMessage {
 public:
 	uint32 what;
 

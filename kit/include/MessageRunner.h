@@ -3,13 +3,13 @@
 #ifndef _MESSAGE_RUNNER_H
 #define _MESSAGE_RUNNER_H
 
-#include <Message.h>
-#include <Messenger.h>
-#include <SupportDefs.h>
+#include "Message.h"
+#include "Messenger.h"
+#include "SupportDefs.h"
 
 class BMessage;
 
-class BMessageRunner {
+class QB_EXPORT BMessageRunner {
 public:
 	// Keeps its own copy of message and sends a copy every interval
 	// microseconds, the first one interval after construction; count -1

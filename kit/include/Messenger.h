@@ -3,8 +3,8 @@
 #ifndef _MESSENGER_H
 #define _MESSENGER_H
 
-#include <OS.h>
-#include <SupportDefs.h>
+#include "OS.h"
+#include "SupportDefs.h"
 
 #include <memory>
 
@@ -17,7 +17,7 @@ class LooperPort;
 class RunnerService;
 }
 
-class BMessenger {
+class QB_EXPORT BMessenger {
 public:
 	// Aims at nothing: IsValid() is false.
 	BMessenger();

@@ -2,9 +2,9 @@
 #ifndef _RECT_H
 #define _RECT_H
 
-#include <Point.h>
+#include "Point.h"
 
-class BRect {
+class QB_EXPORT BRect {
 public:
 	float left;
 	float top;

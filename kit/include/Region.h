@@ -9,7 +9,7 @@
 #ifndef _REGION_H
 #define _REGION_H
 
-#include <Rect.h>
+#include "Rect.h"
 
 namespace qb { struct RegionAccess; }
 
@@ -21,7 +21,7 @@ struct clipping_rect {
 	int32 bottom;
 };
 
-class BRegion {
+class QB_EXPORT BRegion {
 public:
 	BRegion();
 	BRegion(const BRegion& other);

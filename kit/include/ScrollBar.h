@@ -3,7 +3,7 @@
 #ifndef _SCROLL_BAR_H
 #define _SCROLL_BAR_H
 
-#include <View.h>
+#include "View.h"
 
 #include <string>
 
@@ -16,7 +16,7 @@ namespace qb {
 struct InterfaceAccess;
 }
 
-class BScrollBar : public BView {
+class QB_EXPORT BScrollBar : public BView {
 public:
 	BScrollBar(BRect frame, const char* name, BView* target, float min, float max,
 		orientation direction);

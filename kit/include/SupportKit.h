@@ -2,8 +2,8 @@
 #ifndef _SUPPORT_KIT_H
 #define _SUPPORT_KIT_H
 
-#include <List.h>
-#include <SupportDefs.h>
-#include <TypeConstants.h>
+#include "List.h"
+#include "SupportDefs.h"
+#include "TypeConstants.h"
 
 #endif

@@ -6,14 +6,14 @@
 #ifndef _TEXT_CONTROL_H
 #define _TEXT_CONTROL_H
 
-#include <Control.h>
-#include <TextView.h>
+#include "Control.h"
+#include "TextView.h"
 
 namespace qb {
 class TextControlInput;
 }
 
-class BTextControl : public BControl {
+class QB_EXPORT BTextControl : public BControl {
 public:
 	// The text view takes the keyboard navigation: B_NAVIGABLE in flags goes
 	// to it, not to the control.

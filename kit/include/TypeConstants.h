@@ -2,7 +2,7 @@
 #ifndef _TYPE_CONSTANTS_H
 #define _TYPE_CONSTANTS_H
 
-#include <SupportDefs.h>
+#include "SupportDefs.h"
 
 enum {
 	B_ANY_TYPE = 'ANYT',

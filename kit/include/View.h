@@ -3,12 +3,12 @@
 #ifndef _VIEW_H
 #define _VIEW_H
 
-#include <Font.h>
-#include <GraphicsDefs.h>
-#include <Handler.h>
-#include <InterfaceDefs.h>
-#include <Rect.h>
-#include <Region.h>
+#include "Font.h"
+#include "GraphicsDefs.h"
+#include "Handler.h"
+#include "InterfaceDefs.h"
+#include "Rect.h"
+#include "Region.h"
 
 class BMessage;
 class BScrollBar;
@@ -81,7 +81,7 @@ enum {
 	B_OUTSIDE_VIEW
 };
 
-class BView : public BHandler {
+class QB_EXPORT BView : public BHandler {
 public:
 	BView(BRect frame, const char* name, uint32 resizingMode, uint32 flags);
 	virtual ~BView();

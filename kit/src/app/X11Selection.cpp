@@ -97,7 +97,7 @@ X11Selection* X11Selection::Get()
 			return nullptr;
 		}
 		Impl* raw = impl.release();
-		raw->thread = std::thread(&Impl::Run, raw);
+		raw->thread = std::thread([raw]() { raw->Run(); });
 		static X11Selection selection(raw);
 		return &selection;
 	}();

@@ -34,6 +34,7 @@
 #include <Rect.h>
 
 #include "render/Render.h"
+#include "support/TestingExport.h"
 
 #include <memory>
 #include <string>
@@ -83,7 +84,7 @@ public:
 // (SDL2 when QB_DISPLAY=sdl, or when the X server's format does not fit);
 // SDL2 for other displays. NULL, with the reason, when none can start.
 Backend* BackendForNewWindow(std::string* error);
-void ForceHeadless();
+QB_EXPORT_FOR_TESTING void ForceHeadless();
 
 // The bytes of pixels sent to display servers so far, for the benchmarks.
 uint64 PresentedBytes();

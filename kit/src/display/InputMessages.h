@@ -5,15 +5,18 @@
 #include <Message.h>
 #include <Point.h>
 
+#include "support/TestingExport.h"
+
 namespace qb {
 namespace display {
 
 // A pointer event with "when", "where", "buttons", "modifiers" and, for a
 // press, "clicks".
-BMessage MakeMouseMessage(uint32 what, BPoint where, uint32 buttons, int32 clicks,
-	uint32 modifiers);
+QB_EXPORT_FOR_TESTING BMessage MakeMouseMessage(uint32 what, BPoint where, uint32 buttons,
+	int32 clicks, uint32 modifiers);
 // A key event with "bytes", each "byte", "key", "raw_char", "modifiers" and "when".
-BMessage MakeKeyMessage(uint32 what, const char* bytes, int32 key, uint32 modifiers);
+QB_EXPORT_FOR_TESTING BMessage MakeKeyMessage(uint32 what, const char* bytes, int32 key,
+	uint32 modifiers);
 
 }  // namespace display
 }  // namespace qb

@@ -456,6 +456,23 @@ void SdlDisplay::Wake()
 	}
 }
 
+// The drivers that have a display to reach from this environment. Asked for
+// Wayland with no socket to find, libwayland prints a complaint of its own
+// ahead of the kit's message that there is no display.
+static std::string ReachableVideoDrivers()
+{
+	std::string drivers;
+	const char* x11 = getenv("DISPLAY");
+	if (x11 != NULL && x11[0] != '\0')
+		drivers = "x11";
+	const char* socket = getenv("WAYLAND_DISPLAY");
+	const char* runtime = getenv("XDG_RUNTIME_DIR");
+	if (getenv("WAYLAND_SOCKET") != NULL || (socket != NULL && socket[0] == '/')
+		|| (runtime != NULL && runtime[0] != '\0'))
+		drivers += drivers.empty() ? "wayland" : ",wayland";
+	return drivers;
+}
+
 bool SdlDisplay::Start()
 {
 	std::lock_guard<std::mutex> guard(fLock);
@@ -472,7 +489,12 @@ bool SdlDisplay::Start()
 	// Only drivers that show something: without them SDL would fall back to
 	// an offscreen one, and the program would run on with no window. The
 	// SDL_VIDEODRIVER variable still wins.
-	SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
+	if (getenv("SDL_VIDEODRIVER") == NULL) {
+		std::string drivers = ReachableVideoDrivers();
+		if (drivers.empty())
+			return false;
+		SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+	}
 	if (SDL_Init(SDL_INIT_VIDEO) != 0)
 		return false;
 	fStarted = true;

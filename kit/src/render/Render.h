@@ -8,6 +8,8 @@
 #include <GraphicsDefs.h>
 #include <SupportDefs.h>
 
+#include "support/TestingExport.h"
+
 #include <pixman.h>
 
 namespace qb {
@@ -89,7 +91,7 @@ struct Paint {
 	int32 originY;
 };
 
-rgb_color UnpackColor(uint32 pixel);
+QB_EXPORT_FOR_TESTING rgb_color UnpackColor(uint32 pixel);
 
 void FillRect(Surface& surface, const pixman_region32_t& clip, IntRect rect, const Paint& paint);
 void FillRegion(Surface& surface, const pixman_region32_t& clip, const pixman_region32_t& area,
@@ -132,7 +134,7 @@ void PrefixWidths(FontFace* face, const char* utf8, int32 length, const int32* o
 float DrawString(Surface& surface, const pixman_region32_t& clip, FontFace* face,
 	const char* utf8, int32 length, float x, float y, const Paint& paint);
 
-bool WritePNG(const Surface& surface, IntRect area, const char* path);
+QB_EXPORT_FOR_TESTING bool WritePNG(const Surface& surface, IntRect area, const char* path);
 
 }  // namespace render
 }  // namespace qb

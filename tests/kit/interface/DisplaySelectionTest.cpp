@@ -64,4 +64,27 @@ TEST(DisplaySelectionDeathTest, WithoutADisplayTheProgramSaysSoAndExitsWithStatu
 		"no display available: set DISPLAY, or QB_DISPLAY=headless for a headless run");
 }
 
+// Nothing comes before the kit's message, whatever the environment leaves for
+// a display library to try.
+TEST(DisplaySelectionDeathTest, WithoutADisplayTheKitsMessageComesFirst)
+{
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	const char* const runtimeFolders[] = {NULL, "", "/nonexistent-runtime-folder"};
+	for (const char* runtime : runtimeFolders) {
+		SCOPED_TRACE(runtime == NULL ? "XDG_RUNTIME_DIR unset" : runtime);
+		EXPECT_EXIT(
+			{
+				WithoutAnyDisplay();
+				unsetenv("QB_DISPLAY");
+				if (runtime == NULL)
+					unsetenv("XDG_RUNTIME_DIR");
+				else
+					setenv("XDG_RUNTIME_DIR", runtime, 1);
+				RunOneWindow();
+			},
+			::testing::ExitedWithCode(1),
+			"^no display available: set DISPLAY, or QB_DISPLAY=headless for a headless run");
+	}
+}
+
 }  // namespace
