@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The reader thread: reads the source in large blocks, cuts them into lines,
 // keeps those the filter lets through and hands them to the pending lines; the
 // filter runs outside their lock. A named file is followed as `tail -F` does:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One line of the stream as a row: its arrival time and its text, tinted when
 // the line reports an error or a warning, or is the viewer's own notice. An
 // item holds what its row shows in its own allocation; the rest of a long

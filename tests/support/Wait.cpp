@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "Wait.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Waiting without guessing at sleeps, for every suite: the end-to-end ones,
 // which drive other programs and link none of the kit, too.
 #ifndef QB_TEST_WAIT_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The primary selection: the text last selected, pasted with the middle
 // button. Kept in the process for now; a display that shares it with other
 // programs takes it from here.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A private X server for each test of a program on a real display; the test
 // is skipped where Xvfb is not installed. A fixture deriving from it calls
 // its SetUp first and returns when that skipped or failed.
