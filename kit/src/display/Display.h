@@ -43,10 +43,6 @@ namespace display {
 
 class WindowLink;
 
-enum {
-	kExposureMessage = '_EXP'
-};
-
 class NativeWindow {
 public:
 	virtual ~NativeWindow() {}

@@ -3,9 +3,7 @@
 // activates a window when it is shown and deactivates the one before.
 #include "display/Display.h"
 
-#include <AppDefs.h>
-#include <Message.h>
-
+#include "display/InputMessages.h"
 #include "display/WindowLink.h"
 
 #include <mutex>
@@ -22,8 +20,7 @@ HeadlessWindow* sActive = NULL;
 
 void PostActivation(WindowLink& link, bool active)
 {
-	BMessage activation(B_WINDOW_ACTIVATED);
-	activation.AddBool("active", active);
+	BMessage activation = MakeActivationMessage(active);
 	link.PostEvent(&activation);
 }
 

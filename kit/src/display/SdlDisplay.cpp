@@ -6,7 +6,6 @@
 #include <AppDefs.h>
 #include <InterfaceDefs.h>
 #include <Message.h>
-#include <OS.h>
 
 #include "app/MainThreadPump.h"
 #include "display/InputMapping.h"
@@ -540,9 +539,7 @@ void SdlDisplay::Post(SdlWindow* window, BMessage* message)
 void SdlDisplay::PostKey(SdlWindow* window, uint32 what, const char* bytes, int32 key,
 	uint32 modifiers, bool repeat)
 {
-	BMessage message = MakeKeyMessage(what, bytes, key, modifiers);
-	if (repeat)
-		message.AddInt32("be:key_repeat", 1);
+	BMessage message = MakeKeyMessage(what, bytes, key, modifiers, repeat);
 	Post(window, &message);
 }
 
@@ -587,26 +584,22 @@ void SdlDisplay::HandleEvent(const SDL_Event& event)
 			switch (event.window.event) {
 				case SDL_WINDOWEVENT_CLOSE:
 				{
-					BMessage close(B_QUIT_REQUESTED);
+					BMessage close = MakeCloseRequestMessage();
 					Post(window, &close);
 					break;
 				}
 				case SDL_WINDOWEVENT_FOCUS_GAINED:
 				case SDL_WINDOWEVENT_FOCUS_LOST:
 				{
-					BMessage activation(B_WINDOW_ACTIVATED);
-					activation.AddInt64("when", system_time());
-					activation.AddBool("active",
-						event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
+					BMessage activation
+						= MakeActivationMessage(event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
 					Post(window, &activation);
 					break;
 				}
 				case SDL_WINDOWEVENT_SIZE_CHANGED:
 				{
-					BMessage resized(B_WINDOW_RESIZED);
-					resized.AddInt64("when", system_time());
-					resized.AddFloat("width", (float)event.window.data1 - 1);
-					resized.AddFloat("height", (float)event.window.data2 - 1);
+					BMessage resized = MakeResizeMessage((float)event.window.data1 - 1,
+						(float)event.window.data2 - 1);
 					Post(window, &resized);
 					std::lock_guard<std::mutex> guard(fLock);
 					window->fRepaint = true;
@@ -614,9 +607,8 @@ void SdlDisplay::HandleEvent(const SDL_Event& event)
 				}
 				case SDL_WINDOWEVENT_MOVED:
 				{
-					BMessage moved(B_WINDOW_MOVED);
-					moved.AddInt64("when", system_time());
-					moved.AddPoint("where", BPoint(event.window.data1, event.window.data2));
+					BMessage moved
+						= MakeMoveMessage(BPoint(event.window.data1, event.window.data2));
 					Post(window, &moved);
 					break;
 				}
@@ -659,12 +651,9 @@ void SdlDisplay::HandleEvent(const SDL_Event& event)
 		case SDL_MOUSEWHEEL:
 		{
 			float flip = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
-			BMessage wheel(B_MOUSE_WHEEL_CHANGED);
-			wheel.AddInt64("when", system_time());
-			wheel.AddPoint("where", window->fPointer);
 			// SDL counts away from the user as positive; the platform counts down.
-			wheel.AddFloat("be:wheel_delta_x", flip * (float)event.wheel.x);
-			wheel.AddFloat("be:wheel_delta_y", -flip * (float)event.wheel.y);
+			BMessage wheel = MakeWheelMessage(window->fPointer, flip * (float)event.wheel.x,
+				-flip * (float)event.wheel.y);
 			Post(window, &wheel);
 			break;
 		}
