@@ -72,6 +72,9 @@ public:
 	virtual bool Start() { return true; }
 	virtual NativeWindow* CreateWindow(const std::shared_ptr<WindowLink>& link,
 		const char* title, BRect frame, bool resizable) = 0;
+	// The bytes of pixels sent to a display server so far, for the benchmarks;
+	// 0 for a backend that hands its pixels over another way.
+	virtual uint64 PresentedBytes() const { return 0; }
 };
 
 // The backend for a window shown now, started: headless when asked for
@@ -80,9 +83,6 @@ public:
 // SDL2 for other displays. NULL, with the reason, when none can start.
 Backend* BackendForNewWindow(std::string* error);
 void ForceHeadless();
-
-// The bytes of pixels sent to display servers so far, for the benchmarks.
-uint64 PresentedBytes();
 
 Backend* HeadlessBackend();
 Backend* SdlBackend();

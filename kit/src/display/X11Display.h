@@ -11,6 +11,7 @@
 
 #include <X11/Xlib.h>
 
+#include <atomic>
 #include <bitset>
 #include <memory>
 #include <mutex>
@@ -26,6 +27,10 @@ public:
 	bool Start() override;
 	NativeWindow* CreateWindow(const std::shared_ptr<WindowLink>& link, const char* title,
 		BRect frame, bool resizable) override;
+
+	uint64 PresentedBytes() const override { return fPresentedBytes; }
+	// Any window's thread, for each rectangle it puts.
+	void CountPresented(uint64 bytes) { fPresentedBytes += bytes; }
 
 	void PumpEvents(bigtime_t timeout) override;
 	void Wake() override;
@@ -75,6 +80,7 @@ private:
 	Atom fNetName;
 	Atom fUtf8;
 	std::bitset<256> fKeysDown;  // main thread
+	std::atomic<uint64> fPresentedBytes{0};
 };
 
 }  // namespace display
