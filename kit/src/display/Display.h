@@ -33,6 +33,7 @@
 
 #include <Rect.h>
 
+#include "app/DisplayClipboard.h"
 #include "render/Render.h"
 
 #include <memory>
@@ -72,6 +73,8 @@ public:
 	virtual bool Start() { return true; }
 	virtual NativeWindow* CreateWindow(const std::shared_ptr<WindowLink>& link,
 		const char* title, BRect frame, bool resizable) = 0;
+	// The display's clipboard; it lives as long as the backend.
+	virtual DisplayClipboard* Clipboard() = 0;
 	// The bytes of pixels sent to a display server so far, for the benchmarks;
 	// 0 for a backend that hands its pixels over another way.
 	virtual uint64 PresentedBytes() const { return 0; }

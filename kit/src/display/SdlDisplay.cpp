@@ -1,6 +1,7 @@
 // The SDL2 display: a real window per BWindow. SDL is touched only on the main
 // thread, inside BApplication::Run through the main-thread pump; windows hand
 // their changed rectangles over from their own threads through a front buffer.
+// Its clipboard is SDL's (SdlClipboard), served by the same pump.
 #include "display/Display.h"
 
 #include <AppDefs.h>
@@ -10,6 +11,7 @@
 #include "app/MainThreadPump.h"
 #include "display/InputMapping.h"
 #include "display/InputMessages.h"
+#include "display/SdlClipboard.h"
 #include "display/WindowLink.h"
 #include "render/DamageList.h"
 #include "support/Utf8.h"
@@ -96,12 +98,16 @@ private:
 
 class SdlDisplay : public Backend, public MainThreadPump {
 public:
-	SdlDisplay() : fStarted(false), fPumpActive(false), fWakePending(false), fWakeEvent(0) {}
+	SdlDisplay()
+		: fStarted(false), fPumpActive(false), fWakePending(false), fWakeEvent(0), fClipboard(*this)
+	{
+	}
 
 	bool Start() override;
 
 	NativeWindow* CreateWindow(const std::shared_ptr<WindowLink>& link, const char* title,
 		BRect frame, bool resizable) override;
+	DisplayClipboard* Clipboard() override { return &fClipboard; }
 
 	void PumpEvents(bigtime_t timeout) override;
 	void Wake() override;
@@ -123,6 +129,7 @@ private:
 	std::atomic<bool> fPumpActive;
 	std::atomic<bool> fWakePending;
 	std::atomic<uint32> fWakeEvent;
+	SdlClipboard fClipboard;
 };
 
 // #pragma mark - input mapping
@@ -483,6 +490,7 @@ bool SdlDisplay::Start()
 void SdlDisplay::PumpEvents(bigtime_t timeout)
 {
 	fPumpActive = true;
+	fClipboard.Service();
 	ServiceWindows();
 
 	if (fWakePending.exchange(false))
@@ -496,6 +504,7 @@ void SdlDisplay::PumpEvents(bigtime_t timeout)
 			HandleEvent(event);
 	}
 	fWakePending = false;
+	fClipboard.Service();
 	ServiceWindows();
 }
 
