@@ -9,6 +9,7 @@
 #include "interface/InterfaceAccess.h"
 #include "interface/RegionAccess.h"
 #include "interface/WindowState.h"
+#include "support/Check.h"
 
 #include <math.h>
 
@@ -199,6 +200,9 @@ void WindowUpdates::InvalidateRect(render::IntRect rect)
 
 void WindowUpdates::DrawViewUpdate(BView* view, pixman_region32_t& part)
 {
+	// fUpdate is the area to draw only while a pass runs; outside one it is
+	// empty and the views would silently draw nothing.
+	QB_CHECK(fInUpdatePass);
 	EnsureVisible(view);
 	ViewClipping& clipping = InterfaceAccess::ClippingOf(view);
 	// Hidden views and views out of sight have no area, nor have their children.
@@ -238,6 +242,9 @@ void WindowUpdates::DrawViewUpdate(BView* view, pixman_region32_t& part)
 
 void WindowUpdates::DrawPendingUpdates()
 {
+	// The pass runs the views' hooks and writes the buffer that the locked
+	// readers (the testing interface, Sync) take as settled.
+	QB_CHECK(fState.Window()->IsLocked());
 	if (fInUpdatePass || !pixman_region32_not_empty(&fDirty))
 		return;
 	render::IntRect bounds = fSurface.Bounds();
