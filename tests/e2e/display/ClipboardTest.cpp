@@ -11,6 +11,7 @@
 #include <Message.h>
 
 #include "E2eProcess.h"
+#include "SharedServer.h"
 
 #include "app/DisplayClipboard.h"
 #include "app/MainThreadPump.h"
@@ -54,19 +55,6 @@ void PrintTo(const BackendCase& backend, std::ostream* out)
 	*out << backend.name;
 }
 
-// One server for the process: a backend connects once and keeps its
-// connections, so the server outlives every test and ends with the process.
-e2e::XvfbServer* Server(std::string* error)
-{
-	static std::string failure;
-	static e2e::XvfbServer* server = [] {
-		e2e::XvfbServer* started = new e2e::XvfbServer;
-		return started->Start(&failure) ? started : nullptr;
-	}();
-	*error = failure;
-	return server;
-}
-
 const char* SelectionName(ClipboardSelection selection)
 {
 	return selection == kClipboardSelection ? "clipboard" : "primary";
@@ -79,11 +67,8 @@ protected:
 		if (e2e::FindInPath("Xvfb").empty() || e2e::FindInPath("xclip").empty())
 			GTEST_SKIP() << "Xvfb or xclip is not installed";
 		std::string error;
-		fServer = Server(&error);
+		fServer = e2e::UseSharedServer(&error);
 		ASSERT_NE(fServer, nullptr) << error;
-		setenv("DISPLAY", fServer->DisplayName().c_str(), 1);
-		for (const std::string& name : fServer->ClientEnvironment().unset)
-			unsetenv(name.c_str());
 		display::Backend* backend = GetParam().backend();
 		ASSERT_TRUE(backend->Start());
 		fClipboard = backend->Clipboard();
