@@ -304,7 +304,8 @@ Time X11Clipboard::ServerTime()
 	XEvent event;
 	XIfEvent(fConnection, &event, [](Display*, XEvent* candidate, XPointer self) -> Bool {
 		const X11Clipboard* clipboard = reinterpret_cast<const X11Clipboard*>(self);
-		return candidate->type == PropertyNotify && candidate->xproperty.window == clipboard->fWindow
+		return candidate->type == PropertyNotify
+			&& candidate->xproperty.window == clipboard->fWindow
 			&& candidate->xproperty.atom == clipboard->fTimestampProperty;
 	}, reinterpret_cast<XPointer>(this));
 	return event.xproperty.time;

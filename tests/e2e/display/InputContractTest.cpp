@@ -256,7 +256,11 @@ std::string Line(uint32 what, const std::string& fields = "")
 	return Code(what) + (fields.empty() ? "" : " " + fields);
 }
 
-const std::string kDownArrow = "\\x1f";
+const std::string kLetterFields
+	= "when:i64=* modifiers:i32=0 key:i32=* bytes:s=a byte:i8=97 raw_char:i32=97";
+// B_DOWN_ARROW's byte, as Describe writes it.
+const std::string kArrowFields
+	= "when:i64=* modifiers:i32=0 key:i32=* bytes:s=\\x1f byte:i8=31 raw_char:i32=31";
 
 std::vector<InputRow> Rows()
 {
@@ -295,22 +299,18 @@ std::vector<InputRow> Rows()
 		{"a letter",
 			[](RealWindow& real) { real.driver.Key(real.window, "a"); },
 			[](BWindow* window) { qb::testing::KeyDown(window, "a"); },
-			{Line(B_KEY_DOWN, "when:i64=* modifiers:i32=0 key:i32=* bytes:s=a byte:i8=97 raw_char:i32=97"),
-				Line(B_KEY_UP, "when:i64=* modifiers:i32=0 key:i32=* bytes:s=a byte:i8=97 raw_char:i32=97")}},
+			{Line(B_KEY_DOWN, kLetterFields), Line(B_KEY_UP, kLetterFields)}},
 		{"an arrow",
 			[](RealWindow& real) { real.driver.Key(real.window, "Down"); },
-			[](BWindow* window) { qb::testing::KeyDown(window, "\x1f"); },
-			{Line(B_KEY_DOWN, "when:i64=* modifiers:i32=0 key:i32=* bytes:s=" + kDownArrow
-				+ " byte:i8=31 raw_char:i32=31"),
-				Line(B_KEY_UP, "when:i64=* modifiers:i32=0 key:i32=* bytes:s=" + kDownArrow
-				+ " byte:i8=31 raw_char:i32=31")}},
+			[](BWindow* window) {
+				qb::testing::KeyDown(window, std::string(1, B_DOWN_ARROW).c_str());
+			},
+			{Line(B_KEY_DOWN, kArrowFields), Line(B_KEY_UP, kArrowFields)}},
 		{"an arrow held until it repeats",
 			[](RealWindow& real) { real.driver.HoldKey(real.window, "Down"); },
 			nullptr,
-			{Line(B_KEY_DOWN, "when:i64=* modifiers:i32=0 key:i32=* bytes:s=" + kDownArrow
-				+ " byte:i8=31 raw_char:i32=31"),
-				Line(B_KEY_DOWN, "when:i64=* modifiers:i32=0 key:i32=* bytes:s=" + kDownArrow
-				+ " byte:i8=31 raw_char:i32=31 be:key_repeat:i32=1")}},
+			{Line(B_KEY_DOWN, kArrowFields),
+				Line(B_KEY_DOWN, kArrowFields + " be:key_repeat:i32=1")}},
 		{"the held arrow let go",
 			[](RealWindow& real) {
 				KeyCode code = XKeysymToKeycode(real.connection, XStringToKeysym("Down"));
@@ -318,8 +318,7 @@ std::vector<InputRow> Rows()
 				XFlush(real.connection);
 			},
 			nullptr,
-			{Line(B_KEY_UP, "when:i64=* modifiers:i32=0 key:i32=* bytes:s=" + kDownArrow
-				+ " byte:i8=31 raw_char:i32=31")}},
+			{Line(B_KEY_UP, kArrowFields)}},
 		{"resize",
 			[](RealWindow& real) { real.driver.Resize(real.window, 320, 240); },
 			[](BWindow* window) { qb::testing::ResizeWindow(window, 319, 239); },
@@ -418,7 +417,8 @@ TEST_P(RealDisplayInputTest, PostsTheTableMessagesForInputOnTheServer)
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, RealDisplayInputTest,
-	::testing::Values(RealBackend{"x11", display::X11Backend}, RealBackend{"sdl", display::SdlBackend}),
+	::testing::Values(RealBackend{"x11", display::X11Backend},
+		RealBackend{"sdl", display::SdlBackend}),
 	[](const ::testing::TestParamInfo<RealBackend>& info) { return std::string(info.param.name); });
 
 }  // namespace

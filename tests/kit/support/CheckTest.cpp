@@ -15,7 +15,8 @@ TEST(KitCheck, ABrokenInvariantStopsTheProgramWithItsPlaceOrCostsNothingWhenOff)
 #ifdef QB_CHECKS
 	EXPECT_EQ(evaluated, 1);
 	GTEST_FLAG_SET(death_test_style, "threadsafe");
-	EXPECT_DEATH(QB_CHECK(evaluated == 2), "CheckTest\\.cpp:[0-9]+: kit invariant broken: evaluated == 2");
+	EXPECT_DEATH(QB_CHECK(evaluated == 2),
+		"CheckTest\\.cpp:[0-9]+: kit invariant broken: evaluated == 2");
 #else
 	EXPECT_EQ(evaluated, 0);
 	QB_CHECK(evaluated == 2);
