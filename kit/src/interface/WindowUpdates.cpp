@@ -242,8 +242,9 @@ void WindowUpdates::DrawViewUpdate(BView* view, pixman_region32_t& part)
 
 void WindowUpdates::DrawPendingUpdates()
 {
-	// The pass runs the views' hooks and writes the buffer that the locked
-	// readers (the testing interface, Sync) take as settled.
+	// Only the lock's holder may run the views' hooks and write the buffer:
+	// otherwise the views' state races, and a reader holding the lock (the
+	// testing interface) takes a half-drawn frame for a finished one.
 	QB_CHECK(fState.Window()->IsLocked());
 	if (fInUpdatePass || !pixman_region32_not_empty(&fDirty))
 		return;
