@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The clipboard: a message of data under a lock. Lock it, Clear it, add the
 // data to Data() (text as "text/plain" of B_MIME_TYPE), Commit, Unlock. Once
 // a window is shown, the system clipboard is its display's: committed text is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The events a display backend posts to a window, as the kit's messages:
 // built here by every backend and the testing interface, and read back here
 // by the window, so that each field is named in one place. Display.h says
