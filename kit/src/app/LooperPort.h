@@ -77,6 +77,8 @@ private:
 	LooperPort(const LooperPort&);
 	LooperPort& operator=(const LooperPort&);
 
+	// The oldest queued message, taken off the queue; fMutex held.
+	BMessage* PopLocked();
 	// Deletes a chain of messages linked through their queue links.
 	static void DeleteChain(BMessage* head);
 

@@ -15,7 +15,9 @@ void ForceHeadless()
 	sForceHeadless = true;
 }
 
-Backend* BackendForNewWindow(std::string* error)
+namespace {
+
+Backend* ChooseBackend(std::string* error)
 {
 	const char* choice = getenv("QB_DISPLAY");
 	if (sForceHeadless || (choice != NULL && strcmp(choice, "headless") == 0))
@@ -29,6 +31,17 @@ Backend* BackendForNewWindow(std::string* error)
 		return SdlBackend();
 	*error = "no display available: set DISPLAY, or QB_DISPLAY=headless for a headless run";
 	return NULL;
+}
+
+}  // namespace
+
+Backend* BackendForNewWindow(std::string* error)
+{
+	Backend* backend = ChooseBackend(error);
+	// The system clipboard is the one of the display the windows are on.
+	if (backend != NULL)
+		SetDisplayClipboard(backend->Clipboard());
+	return backend;
 }
 
 }  // namespace display

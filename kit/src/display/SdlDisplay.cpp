@@ -2,16 +2,17 @@
 // The SDL2 display: a real window per BWindow. SDL is touched only on the main
 // thread, inside BApplication::Run through the main-thread pump; windows hand
 // their changed rectangles over from their own threads through a front buffer.
+// Its clipboard is SDL's (SdlClipboard), served by the same pump.
 #include "display/Display.h"
 
 #include <AppDefs.h>
 #include <InterfaceDefs.h>
 #include <Message.h>
-#include <OS.h>
 
 #include "app/MainThreadPump.h"
 #include "display/InputMapping.h"
 #include "display/InputMessages.h"
+#include "display/SdlClipboard.h"
 #include "display/WindowLink.h"
 #include "render/DamageList.h"
 #include "support/Utf8.h"
@@ -98,12 +99,16 @@ private:
 
 class SdlDisplay : public Backend, public MainThreadPump {
 public:
-	SdlDisplay() : fStarted(false), fPumpActive(false), fWakePending(false), fWakeEvent(0) {}
+	SdlDisplay()
+		: fStarted(false), fPumpActive(false), fWakePending(false), fWakeEvent(0), fClipboard(*this)
+	{
+	}
 
 	bool Start() override;
 
 	NativeWindow* CreateWindow(const std::shared_ptr<WindowLink>& link, const char* title,
 		BRect frame, bool resizable) override;
+	DisplayClipboard* Clipboard() override { return &fClipboard; }
 
 	void PumpEvents(bigtime_t timeout) override;
 	void Wake() override;
@@ -125,6 +130,7 @@ private:
 	std::atomic<bool> fPumpActive;
 	std::atomic<bool> fWakePending;
 	std::atomic<uint32> fWakeEvent;
+	SdlClipboard fClipboard;
 };
 
 // #pragma mark - input mapping
@@ -507,6 +513,7 @@ bool SdlDisplay::Start()
 void SdlDisplay::PumpEvents(bigtime_t timeout)
 {
 	fPumpActive = true;
+	fClipboard.Service();
 	ServiceWindows();
 
 	if (fWakePending.exchange(false))
@@ -520,6 +527,7 @@ void SdlDisplay::PumpEvents(bigtime_t timeout)
 			HandleEvent(event);
 	}
 	fWakePending = false;
+	fClipboard.Service();
 	ServiceWindows();
 }
 
@@ -563,9 +571,7 @@ void SdlDisplay::Post(SdlWindow* window, BMessage* message)
 void SdlDisplay::PostKey(SdlWindow* window, uint32 what, const char* bytes, int32 key,
 	uint32 modifiers, bool repeat)
 {
-	BMessage message = MakeKeyMessage(what, bytes, key, modifiers);
-	if (repeat)
-		message.AddInt32("be:key_repeat", 1);
+	BMessage message = MakeKeyMessage(what, bytes, key, modifiers, repeat);
 	Post(window, &message);
 }
 
@@ -610,26 +616,22 @@ void SdlDisplay::HandleEvent(const SDL_Event& event)
 			switch (event.window.event) {
 				case SDL_WINDOWEVENT_CLOSE:
 				{
-					BMessage close(B_QUIT_REQUESTED);
+					BMessage close = MakeCloseRequestMessage();
 					Post(window, &close);
 					break;
 				}
 				case SDL_WINDOWEVENT_FOCUS_GAINED:
 				case SDL_WINDOWEVENT_FOCUS_LOST:
 				{
-					BMessage activation(B_WINDOW_ACTIVATED);
-					activation.AddInt64("when", system_time());
-					activation.AddBool("active",
-						event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
+					BMessage activation
+						= MakeActivationMessage(event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
 					Post(window, &activation);
 					break;
 				}
 				case SDL_WINDOWEVENT_SIZE_CHANGED:
 				{
-					BMessage resized(B_WINDOW_RESIZED);
-					resized.AddInt64("when", system_time());
-					resized.AddFloat("width", (float)event.window.data1 - 1);
-					resized.AddFloat("height", (float)event.window.data2 - 1);
+					BMessage resized = MakeResizeMessage((float)event.window.data1 - 1,
+						(float)event.window.data2 - 1);
 					Post(window, &resized);
 					std::lock_guard<std::mutex> guard(fLock);
 					window->fRepaint = true;
@@ -637,9 +639,8 @@ void SdlDisplay::HandleEvent(const SDL_Event& event)
 				}
 				case SDL_WINDOWEVENT_MOVED:
 				{
-					BMessage moved(B_WINDOW_MOVED);
-					moved.AddInt64("when", system_time());
-					moved.AddPoint("where", BPoint(event.window.data1, event.window.data2));
+					BMessage moved
+						= MakeMoveMessage(BPoint(event.window.data1, event.window.data2));
 					Post(window, &moved);
 					break;
 				}
@@ -682,12 +683,9 @@ void SdlDisplay::HandleEvent(const SDL_Event& event)
 		case SDL_MOUSEWHEEL:
 		{
 			float flip = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
-			BMessage wheel(B_MOUSE_WHEEL_CHANGED);
-			wheel.AddInt64("when", system_time());
-			wheel.AddPoint("where", window->fPointer);
 			// SDL counts away from the user as positive; the platform counts down.
-			wheel.AddFloat("be:wheel_delta_x", flip * (float)event.wheel.x);
-			wheel.AddFloat("be:wheel_delta_y", -flip * (float)event.wheel.y);
+			BMessage wheel = MakeWheelMessage(window->fPointer, flip * (float)event.wheel.x,
+				-flip * (float)event.wheel.y);
 			Post(window, &wheel);
 			break;
 		}

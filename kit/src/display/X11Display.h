@@ -1,17 +1,19 @@
 // SPDX-License-Identifier: MIT
 // The X11 display's connection: the windows it made and the main thread's
 // pump, which reads the server's events and posts them to the windows as the
-// kit's messages.
+// kit's messages; and its clipboard, on a connection of its own.
 #ifndef QB_DISPLAY_X11_DISPLAY_H
 #define QB_DISPLAY_X11_DISPLAY_H
 
 #include "app/MainThreadPump.h"
 #include "display/Display.h"
+#include "display/X11Clipboard.h"
 
 #include <Point.h>
 
 #include <X11/Xlib.h>
 
+#include <atomic>
 #include <bitset>
 #include <memory>
 #include <mutex>
@@ -27,6 +29,11 @@ public:
 	bool Start() override;
 	NativeWindow* CreateWindow(const std::shared_ptr<WindowLink>& link, const char* title,
 		BRect frame, bool resizable) override;
+	DisplayClipboard* Clipboard() override { return &fClipboard; }
+
+	uint64 PresentedBytes() const override { return fPresentedBytes; }
+	// Any window's thread, for each rectangle it puts.
+	void CountPresented(uint64 bytes) { fPresentedBytes += bytes; }
 
 	void PumpEvents(bigtime_t timeout) override;
 	void Wake() override;
@@ -76,6 +83,8 @@ private:
 	Atom fNetName;
 	Atom fUtf8;
 	std::bitset<256> fKeysDown;  // main thread
+	std::atomic<uint64> fPresentedBytes{0};
+	X11Clipboard fClipboard;
 };
 
 }  // namespace display

@@ -9,17 +9,9 @@
 
 #include <string.h>
 
-#include <atomic>
 
 namespace qb {
 namespace display {
-
-namespace {
-
-// What PresentedBytes reports: every window's puts, from their own threads.
-std::atomic<uint64> sPresentedBytes(0);
-
-}  // namespace
 
 X11Window::X11Window(X11Display* display, Window window)
 	: fDisplay(display),
@@ -178,7 +170,7 @@ void X11Window::Present(const render::Surface& surface, const render::IntRect* r
 				rect.top, (unsigned int)rect.Width(), (unsigned int)rect.Height());
 		}
 		fUnsynced = true;
-		sPresentedBytes += (uint64)rect.Width() * rect.Height() * sizeof(uint32);
+		fDisplay->CountPresented((uint64)rect.Width() * rect.Height() * sizeof(uint32));
 	}
 	XFlush(fConnection);
 }
@@ -245,11 +237,6 @@ void X11Window::Close()
 	XDestroyWindow(fConnection, fWindow);
 	XFlush(fConnection);
 	delete this;
-}
-
-uint64 PresentedBytes()
-{
-	return sPresentedBytes;
 }
 
 }  // namespace display

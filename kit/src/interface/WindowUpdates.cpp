@@ -10,6 +10,7 @@
 #include "interface/InterfaceAccess.h"
 #include "interface/RegionAccess.h"
 #include "interface/WindowState.h"
+#include "support/Check.h"
 
 #include <math.h>
 
@@ -200,6 +201,9 @@ void WindowUpdates::InvalidateRect(render::IntRect rect)
 
 void WindowUpdates::DrawViewUpdate(BView* view, pixman_region32_t& part)
 {
+	// fUpdate is the area to draw only while a pass runs; outside one it is
+	// empty and the views would silently draw nothing.
+	QB_CHECK(fInUpdatePass);
 	EnsureVisible(view);
 	ViewClipping& clipping = InterfaceAccess::ClippingOf(view);
 	// Hidden views and views out of sight have no area, nor have their children.
@@ -239,6 +243,10 @@ void WindowUpdates::DrawViewUpdate(BView* view, pixman_region32_t& part)
 
 void WindowUpdates::DrawPendingUpdates()
 {
+	// Only the lock's holder may run the views' hooks and write the buffer:
+	// otherwise the views' state races, and a reader holding the lock (the
+	// testing interface) takes a half-drawn frame for a finished one.
+	QB_CHECK(fState.Window()->IsLocked());
 	if (fInUpdatePass || !pixman_region32_not_empty(&fDirty))
 		return;
 	render::IntRect bounds = fSurface.Bounds();
