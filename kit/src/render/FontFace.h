@@ -20,6 +20,13 @@
 namespace qb {
 namespace render {
 
+// A stretch of one bitmap row whose pixels all have some coverage.
+struct InkRun {
+	int32 row;
+	int32 column;
+	int32 length;
+};
+
 struct Glyph {
 	// The bitmap's top-left pixel relative to the pen on the baseline: left
 	// to the right of the pen, top above the baseline.
@@ -29,6 +36,9 @@ struct Glyph {
 	int32 height = 0;
 	float advance = 0;
 	std::unique_ptr<uint8[]> coverage;
+	// The bitmap's inked stretches, row by row from the top: drawing walks
+	// these, never the blank pixels around and between the strokes.
+	std::vector<InkRun> ink;
 };
 
 // One glyph of shaped text, at its place relative to the pen's start on the baseline.

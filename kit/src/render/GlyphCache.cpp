@@ -117,6 +117,16 @@ std::unique_ptr<Glyph> FontFace::RenderIndex(FT_Face face, FT_UInt index)
 				? (source[x >> 3] >> (7 - (x & 7))) & 1 : source[x];
 			target[x] = uint8(value * 255 / maximum);
 		}
+		for (int32 x = 0; x < glyph->width;) {
+			if (target[x] == 0) {
+				x++;
+				continue;
+			}
+			const int32 start = x;
+			while (x < glyph->width && target[x] != 0)
+				x++;
+			glyph->ink.push_back(InkRun{y, start, x - start});
+		}
 	}
 	return glyph;
 }
