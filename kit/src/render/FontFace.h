@@ -20,6 +20,8 @@
 namespace qb {
 namespace render {
 
+struct Registry;
+
 // A stretch of one bitmap row whose pixels all have some coverage.
 struct InkRun {
 	int32 row;
@@ -50,7 +52,10 @@ struct PlacedGlyph {
 
 class FontFace {
 public:
+	// Takes face; made and destroyed with the registry's lock held, as
+	// FreeType's library is shared.
 	FontFace(FT_Face face, float size);
+	~FontFace();
 
 	const FontMetrics& Metrics() const { return fMetrics; }
 	const Glyph* GlyphFor(uint32 codePoint);
@@ -58,6 +63,9 @@ public:
 	float Shape(const char* utf8, const char* end, std::vector<PlacedGlyph>* placed);
 
 private:
+	friend void HoldFace(FontFace* face);
+	friend void ReleaseFace(FontFace* face);
+
 	FontFace(const FontFace&) = delete;
 	FontFace& operator=(const FontFace&) = delete;
 
@@ -76,12 +84,17 @@ private:
 	// The face that draws codePoint: 0 the face itself, 1 on its fallbacks;
 	// the face itself when no font has it.
 	size_t SlotFor(uint32 codePoint);
+	// Asks fontconfig for a font with codePoint and opens it as a fallback;
+	// its slot, or 0. The caller holds the registry's lock too.
+	size_t OpenFallbackFor(Registry& registry, uint32 codePoint);
 	FT_Face SlotFace(size_t slot) { return slot == 0 ? fFace : fFallbacks[slot - 1].face; }
 	hb_font_t* Shaper(size_t slot);
 	const Glyph* ShapedGlyph(size_t slot, FT_UInt index);
 	float ShapeRun(const uint32* codePoints, size_t count, size_t start, size_t length,
 		float pen, std::vector<PlacedGlyph>* placed);
 
+	// The registry's hold while it keeps the face, and everyone else's.
+	std::atomic<int32> fHolds{0};
 	FontMetrics fMetrics;
 	float fSize = 0;
 	// Guards everything below but fLatinGlyphs; Latin-1 glyphs, once made,

@@ -96,7 +96,8 @@ TEST(TextBeyondLatinTest, JoiningAndConjunctScriptsAreShapedAsWholes)
 TEST(TextBeyondLatinTest, ThreadsShapingAndBorrowingAtOnceGetTheSameGlyphs)
 {
 	// A size no other test uses, so the threads fill the caches together.
-	FontFace* face = qb::render::FindFace("DejaVu Sans", "Book", 12.5f);
+	const qb::render::FaceHold hold = qb::render::FindFace("DejaVu Sans", "Book", 12.5f);
+	FontFace* face = hold.Get();
 	ASSERT_NE(nullptr, face);
 	const std::string text = "\xe6\x97\xa5\xe6\x9c\xac \xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 "
 		"\xe0\xa4\x95\xe0\xa5\x8d\xe0\xa4\xb7 \xed\x95\x9c";

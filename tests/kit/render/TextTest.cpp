@@ -241,9 +241,10 @@ TEST(TextTest, BadInputDrawsNothing)
 TEST(TextTest, ThreadsDrawingAtOnceGetTheSameGlyphs)
 {
 	// A size no other test uses, so the threads fill the glyph cache together.
-	FontFace* face = qb::render::FindFace("DejaVu Sans", "Book", 13.5f);
+	const qb::render::FaceHold hold = qb::render::FindFace("DejaVu Sans", "Book", 13.5f);
+	FontFace* face = hold.Get();
 	ASSERT_NE(nullptr, face);
-	EXPECT_EQ(face, qb::render::FindFace("DejaVu Sans", "Book", 13.5f));
+	EXPECT_EQ(face, qb::render::FindFace("DejaVu Sans", "Book", 13.5f).Get());
 	const std::string text = "The quick brown fox jumps over the lazy dog 0123456789 \xc3\xa9\xe2\x82\xac";
 
 	const int kThreads = 6;
