@@ -59,7 +59,8 @@ public:
 
 	const FontMetrics& Metrics() const { return fMetrics; }
 	const Glyph* GlyphFor(uint32 codePoint);
-	// Lays out text that needs shaping; returns the pen's advance.
+	// Lays out text that needs shaping, in the order the bidirectional
+	// algorithm shows it from the left; returns the pen's advance.
 	float Shape(const char* utf8, const char* end, std::vector<PlacedGlyph>* placed);
 
 private:
@@ -90,8 +91,14 @@ private:
 	FT_Face SlotFace(size_t slot) { return slot == 0 ? fFace : fFallbacks[slot - 1].face; }
 	hb_font_t* Shaper(size_t slot);
 	const Glyph* ShapedGlyph(size_t slot, FT_UInt index);
-	float ShapeRun(const uint32* codePoints, size_t count, size_t start, size_t length,
+	// Lay out codePoints[start, end), a run of one embedding level, from pen;
+	// they return the pen after it.
+	float LayOutLeftToRight(const std::vector<uint32>& codePoints, size_t start, size_t end,
 		float pen, std::vector<PlacedGlyph>* placed);
+	float LayOutRightToLeft(const std::vector<uint32>& codePoints, size_t start, size_t end,
+		float pen, std::vector<PlacedGlyph>* placed);
+	float ShapeRun(const std::vector<uint32>& codePoints, size_t start, size_t end,
+		hb_direction_t direction, float pen, std::vector<PlacedGlyph>* placed);
 
 	// The registry's hold while it keeps the face, and everyone else's.
 	std::atomic<int32> fHolds{0};
@@ -111,8 +118,9 @@ private:
 	hb_buffer_t* fBuffer = NULL;
 };
 
-// Whether any character of the text needs shaping; text without one takes
-// the plain path: one glyph per character, advanced by its own width.
+// Whether any character of the text needs shaping or sets a direction; text
+// without one takes the plain path: one glyph per character, left to right,
+// advanced by its own width.
 bool TextNeedsShaping(const char* utf8, const char* end);
 
 }  // namespace render
