@@ -142,8 +142,15 @@ FaceHold FindFace(const char* family, const char* style, float size)
 			return FaceHold(known->second->face);
 		}
 
-		if (registry.library == NULL && !registry.libraryFailed)
+		if (registry.library == NULL && !registry.libraryFailed) {
 			registry.libraryFailed = FT_Init_FreeType(&registry.library) != 0;
+			// HarfBuzz makes its default language and Unicode functions on
+			// first use, published with atomics of its own. Made here, under
+			// the lock every face comes through, they are made before any
+			// face shapes, in a way the thread sanitizer can see too.
+			hb_language_get_default();
+			hb_unicode_funcs_get_default();
+		}
 		FontFile file;
 		FT_Face face = NULL;
 		if (registry.library != NULL)

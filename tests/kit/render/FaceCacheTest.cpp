@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
+#include <vector>
 
 using namespace canvas_testing;
 using qb::render::FaceHold;
@@ -88,6 +90,36 @@ TEST(FaceCacheTest, AHeldFaceOutlivesItsPlaceInTheRegistry)
 	FaceHold again = FindFace("DejaVu Sans", "Book", 17.25f);
 	EXPECT_NE(held.Get(), again.Get());
 	EXPECT_EQ(first, Drawn(again.Get(), text));
+}
+
+TEST(FaceCacheTest, ThreadsZoomingAtOnceDrawWithTheFacesTheyHold)
+{
+	// Each thread zooms its own font through sizes the others also ask for,
+	// so faces are made, shared, let go of and destroyed under the drawing.
+	const std::string text = "Zoom \xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d 12";
+	const int kThreads = 4;
+	const int kSizes = 3 * int(qb::render::kRecentFaces);
+	std::vector<int> mismatches(kThreads, 0);
+	std::vector<std::thread> threads;
+	for (int t = 0; t < kThreads; t++) {
+		threads.emplace_back([&, t] {
+			BFont font;
+			for (int i = 0; i < kSizes; i++) {
+				const float size = 40.0f + float((i + 7 * t) % kSizes) / 4;
+				font.SetSize(size);
+				BFont copy(font);
+				const std::vector<uint32> drawn = Drawn(qb::FaceOf(copy), text);
+				// The registry's face for the size now, maybe another one.
+				FaceHold now = FindFace("DejaVu Sans", "Book", size);
+				if (drawn != Drawn(now.Get(), text))
+					mismatches[t]++;
+			}
+		});
+	}
+	for (std::thread& thread : threads)
+		thread.join();
+	for (int t = 0; t < kThreads; t++)
+		EXPECT_EQ(0, mismatches[t]) << "thread " << t;
 }
 
 TEST(FaceCacheTest, AScriptNoFontDrawsIsLookedForOnce)
