@@ -189,11 +189,27 @@ BFont::BFont(const char* family, const char* style, float size)
 	qb::CopyName(fStyle, style);
 }
 
-// Names as fontconfig knows them; nothing is looked up before first use.
-static const BFont sPlainFont = qb::FontAccess::Make("DejaVu Sans", "Book", 11.0f);
-static const BFont sBoldFont = qb::FontAccess::Make("DejaVu Sans", "Bold", 11.0f);
-static const BFont sFixedFont = qb::FontAccess::Make("DejaVu Sans Mono", "Book", 11.0f);
+namespace {
 
-const BFont* be_plain_font = &sPlainFont;
-const BFont* be_bold_font = &sBoldFont;
-const BFont* be_fixed_font = &sFixedFont;
+// A global font, never destroyed (so it never lets go of its face): window
+// threads may still draw with it while the process exits.
+union GlobalFont {
+	GlobalFont(const char* family, const char* style)
+		: font(qb::FontAccess::Make(family, style, 11.0f))
+	{
+	}
+	~GlobalFont() {}
+
+	BFont font;
+};
+
+}  // namespace
+
+// Names as fontconfig knows them; nothing is looked up before first use.
+static GlobalFont sPlainFont("DejaVu Sans", "Book");
+static GlobalFont sBoldFont("DejaVu Sans", "Bold");
+static GlobalFont sFixedFont("DejaVu Sans Mono", "Book");
+
+const BFont* be_plain_font = &sPlainFont.font;
+const BFont* be_bold_font = &sBoldFont.font;
+const BFont* be_fixed_font = &sFixedFont.font;
