@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The software canvas: fill throughput, pixel copies against a plain memmove,
 // one cached line of text and one of mixed directions. Prints its headline
 // figures after the table.

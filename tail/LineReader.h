@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The reader thread: reads the source in large blocks, cuts them into lines,
 // keeps those that match the filter and hands them to the pending lines. A
 // named file is followed as `tail -F` does: appended lines come as they are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Cuts a stream of byte blocks into lines. Lines wholly inside a block are
 // handed out in place; only a line that spans blocks is copied. A line keeps
 // at most kMaxLineBytes; the rest of it is dropped, its newline still ends it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "PendingLines.h"
 
 namespace tail {

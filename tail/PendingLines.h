@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The lines read and not yet entered into the list, between the reader thread
 // and the window. At most the list's capacity of them is kept: when more
 // arrive, the oldest go and are only counted, so memory never grows with the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One line of the stream as a row: its arrival time and its text, tinted when
 // the line reports an error or a warning. The whole line is kept for copying,
 // in the item's own allocation; what the row shows is made the first time it

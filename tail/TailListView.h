@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The list view of the viewer: the list view's own keys, and Home to go back
 // to the newest line, P to pause, Ctrl+C to copy the selected line.
 #ifndef QB_TAIL_TAIL_LIST_VIEW_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The viewer's window: a "Pause" check box above the list of lines. Once per
 // display frame it enters the lines read since the last frame as one batch,
 // unless the list is paused or scrolled away from its top; then they wait,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text beyond the plain path. The Unicode bidirectional algorithm (FriBidi)
 // gives each character its level; runs of one level are put in the order it
 // gives, left to right. Runs that go right to left, and letters whose form

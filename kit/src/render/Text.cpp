@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text measured and drawn. A string is laid out once (decoded, and shaped
 // where its script needs it); the glyphs that land inside the drawing area are
 // placed at whole pixels and blitted in batches, each batch walking the clip's
