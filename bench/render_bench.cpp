@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The software canvas: fill throughput, pixel copies against a plain memmove,
-// and one cached line of text. Prints its headline figures after the table.
+// one cached line of text and one of mixed directions. Prints its headline
+// figures after the table.
 #include "render/Render.h"
 
 #include <Font.h>
@@ -114,6 +115,26 @@ void BM_DrawString(benchmark::State& state)
 }
 BENCHMARK(BM_DrawString)->Unit(benchmark::kMicrosecond);
 
+// A line that mixes directions: Hebrew and Arabic runs among Latin, laid out
+// in the bidirectional order and shaped.
+void BM_DrawStringBidi(benchmark::State& state)
+{
+	static const char* const kMixedLine = "Build 17: \xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d "
+		"\xd7\xa2\xd7\x95\xd7\x9c\xd7\x9d, \xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 - done";
+	Surface surface(600, 20);
+	Clip clip(600, 20);
+	Paint paint = MakePaint(B_SOLID_HIGH);
+	qb::render::FontFace* face = qb::FaceOf(*be_plain_font);
+	const int32 length = int32(strlen(kMixedLine));
+	qb::render::DrawString(surface, clip.region, face, kMixedLine, length, 0, 13, paint);
+	for (auto _ : state) {
+		float advance
+			= qb::render::DrawString(surface, clip.region, face, kMixedLine, length, 0, 13, paint);
+		benchmark::DoNotOptimize(advance);
+	}
+}
+BENCHMARK(BM_DrawStringBidi)->Unit(benchmark::kMicrosecond);
+
 // Shows the usual table and keeps each benchmark's real time per iteration, in microseconds.
 class RecordingReporter : public benchmark::ConsoleReporter {
 public:
@@ -161,11 +182,14 @@ int main(int argc, char** argv)
 	double copy = reporter.Microseconds("BM_CopyRect");
 	double move = reporter.Microseconds("BM_Memmove");
 	double text = reporter.Microseconds("BM_DrawString");
+	double bidi = reporter.Microseconds("BM_DrawStringBidi");
 	if (fill > 0)
 		printf("fill_mpx_s: %.0f\n", double(kFillSide) * kFillSide / fill);
 	if (copy > 0 && move > 0)
 		printf("copybits_vs_memmove: %.2f\n", copy / move);
 	if (text > 0)
 		printf("drawstring_us: %.2f\n", text);
+	if (bidi > 0)
+		printf("drawstring_bidi_us: %.2f\n", bidi);
 	return 0;
 }

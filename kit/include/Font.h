@@ -42,6 +42,7 @@ public:
 	BFont();
 	BFont(const BFont& font);
 	BFont(const BFont* font);
+	~BFont();
 
 	BFont& operator=(const BFont& font);
 	bool operator==(const BFont& font) const;
@@ -79,7 +80,8 @@ private:
 	font_family fFamily;
 	font_style fStyle;
 	float fSize;
-	// Looked up on first use, so the global fonts need no font machinery at start-up.
+	// Looked up on first use, so the global fonts need no font machinery at
+	// start-up; the font holds it (it lives on while any font uses it).
 	mutable std::atomic<qb::render::FontFace*> fFace;
 };
 

@@ -50,6 +50,7 @@ BFont::BFont(const BFont& font)
 {
 	memcpy(fFamily, font.fFamily, sizeof(fFamily));
 	memcpy(fStyle, font.fStyle, sizeof(fStyle));
+	qb::render::HoldFace(fFace.load(std::memory_order_relaxed));
 }
 
 BFont::BFont(const BFont* font)
@@ -59,13 +60,20 @@ BFont::BFont(const BFont* font)
 		*this = *font;
 }
 
+BFont::~BFont()
+{
+	qb::render::ReleaseFace(fFace.load(std::memory_order_acquire));
+}
+
 BFont& BFont::operator=(const BFont& font)
 {
 	if (this != &font) {
 		memcpy(fFamily, font.fFamily, sizeof(fFamily));
 		memcpy(fStyle, font.fStyle, sizeof(fStyle));
 		fSize = font.fSize;
-		fFace.store(font.fFace.load(std::memory_order_acquire), std::memory_order_release);
+		qb::render::FontFace* face = font.fFace.load(std::memory_order_acquire);
+		qb::render::HoldFace(face);
+		qb::render::ReleaseFace(fFace.exchange(face, std::memory_order_acq_rel));
 	}
 	return *this;
 }
@@ -83,7 +91,7 @@ status_t BFont::SetFamilyAndStyle(const font_family family, const font_style sty
 		return B_NAME_NOT_FOUND;
 	qb::CopyName(fFamily, found.family);
 	qb::CopyName(fStyle, found.style);
-	fFace.store(NULL, std::memory_order_release);
+	qb::render::ReleaseFace(fFace.exchange(NULL, std::memory_order_acq_rel));
 	return B_OK;
 }
 
@@ -112,7 +120,7 @@ void BFont::SetSize(float size)
 	size = fminf(fmaxf(size, qb::kMinimumSize), qb::kMaximumSize);
 	if (size != fSize) {
 		fSize = size;
-		fFace.store(NULL, std::memory_order_release);
+		qb::render::ReleaseFace(fFace.exchange(NULL, std::memory_order_acq_rel));
 	}
 }
 
@@ -165,11 +173,12 @@ void BFont::PrintToStream() const
 qb::render::FontFace* BFont::ResolvedFace() const
 {
 	qb::render::FontFace* face = fFace.load(std::memory_order_acquire);
-	if (face == NULL) {
-		// Racing threads find the same face: the canvas keeps one per name and size.
-		face = qb::render::FindFace(fFamily, fStyle, fSize);
-		fFace.store(face, std::memory_order_release);
-	}
+	if (face != NULL)
+		return face;
+	// Racing threads look it up at once; the first to store it keeps its hold.
+	qb::render::FaceHold found = qb::render::FindFace(fFamily, fStyle, fSize);
+	if (fFace.compare_exchange_strong(face, found.Get(), std::memory_order_acq_rel))
+		return found.Release();
 	return face;
 }
 
@@ -181,11 +190,27 @@ BFont::BFont(const char* family, const char* style, float size)
 	qb::CopyName(fStyle, style);
 }
 
-// Names as fontconfig knows them; nothing is looked up before first use.
-static const BFont sPlainFont = qb::FontAccess::Make("DejaVu Sans", "Book", 11.0f);
-static const BFont sBoldFont = qb::FontAccess::Make("DejaVu Sans", "Bold", 11.0f);
-static const BFont sFixedFont = qb::FontAccess::Make("DejaVu Sans Mono", "Book", 11.0f);
+namespace {
 
-const BFont* be_plain_font = &sPlainFont;
-const BFont* be_bold_font = &sBoldFont;
-const BFont* be_fixed_font = &sFixedFont;
+// A global font, never destroyed (so it never lets go of its face): window
+// threads may still draw with it while the process exits.
+union GlobalFont {
+	GlobalFont(const char* family, const char* style)
+		: font(qb::FontAccess::Make(family, style, 11.0f))
+	{
+	}
+	~GlobalFont() {}
+
+	BFont font;
+};
+
+}  // namespace
+
+// Names as fontconfig knows them; nothing is looked up before first use.
+static GlobalFont sPlainFont("DejaVu Sans", "Book");
+static GlobalFont sBoldFont("DejaVu Sans", "Bold");
+static GlobalFont sFixedFont("DejaVu Sans Mono", "Book");
+
+const BFont* be_plain_font = &sPlainFont.font;
+const BFont* be_bold_font = &sBoldFont.font;
+const BFont* be_fixed_font = &sFixedFont.font;

@@ -21,6 +21,15 @@
 namespace qb {
 namespace render {
 
+struct Registry;
+
+// A stretch of one bitmap row whose pixels all have some coverage.
+struct InkRun {
+	int32 row;
+	int32 column;
+	int32 length;
+};
+
 struct Glyph {
 	// The bitmap's top-left pixel relative to the pen on the baseline: left
 	// to the right of the pen, top above the baseline.
@@ -30,6 +39,9 @@ struct Glyph {
 	int32 height = 0;
 	float advance = 0;
 	std::unique_ptr<uint8[]> coverage;
+	// The bitmap's inked stretches, row by row from the top: drawing walks
+	// these, never the blank pixels around and between the strokes.
+	std::vector<InkRun> ink;
 };
 
 // One glyph of shaped text, at its place relative to the pen's start on the baseline.
@@ -41,14 +53,21 @@ struct PlacedGlyph {
 
 class FontFace {
 public:
+	// Takes face; made and destroyed with the registry's lock held, as
+	// FreeType's library is shared.
 	FontFace(FT_Face face, float size);
+	~FontFace();
 
 	const FontMetrics& Metrics() const { return fMetrics; }
 	const Glyph* GlyphFor(uint32 codePoint);
-	// Lays out text that needs shaping; returns the pen's advance.
+	// Lays out text that needs shaping, in the order the bidirectional
+	// algorithm shows it from the left; returns the pen's advance.
 	float Shape(const char* utf8, const char* end, std::vector<PlacedGlyph>* placed);
 
 private:
+	friend void HoldFace(FontFace* face);
+	friend void ReleaseFace(FontFace* face);
+
 	FontFace(const FontFace&) = delete;
 	FontFace& operator=(const FontFace&) = delete;
 
@@ -67,12 +86,23 @@ private:
 	// The face that draws codePoint: 0 the face itself, 1 on its fallbacks;
 	// the face itself when no font has it.
 	size_t SlotFor(uint32 codePoint);
+	// Asks fontconfig for a font with codePoint and opens it as a fallback;
+	// its slot, or 0. The caller holds the registry's lock too.
+	size_t OpenFallbackFor(Registry& registry, uint32 codePoint);
 	FT_Face SlotFace(size_t slot) { return slot == 0 ? fFace : fFallbacks[slot - 1].face; }
 	hb_font_t* Shaper(size_t slot);
 	const Glyph* ShapedGlyph(size_t slot, FT_UInt index);
-	float ShapeRun(const uint32* codePoints, size_t count, size_t start, size_t length,
+	// Lay out codePoints[start, end), a run of one embedding level, from pen;
+	// they return the pen after it.
+	float LayOutLeftToRight(const std::vector<uint32>& codePoints, size_t start, size_t end,
 		float pen, std::vector<PlacedGlyph>* placed);
+	float LayOutRightToLeft(const std::vector<uint32>& codePoints, size_t start, size_t end,
+		float pen, std::vector<PlacedGlyph>* placed);
+	float ShapeRun(const std::vector<uint32>& codePoints, size_t start, size_t end,
+		hb_direction_t direction, float pen, std::vector<PlacedGlyph>* placed);
 
+	// The registry's hold while it keeps the face, and everyone else's.
+	std::atomic<int32> fHolds{0};
 	FontMetrics fMetrics;
 	float fSize = 0;
 	// Guards everything below but fLatinGlyphs; Latin-1 glyphs, once made,
@@ -89,8 +119,9 @@ private:
 	hb_buffer_t* fBuffer = NULL;
 };
 
-// Whether any character of the text needs shaping; text without one takes
-// the plain path: one glyph per character, advanced by its own width.
+// Whether any character of the text needs shaping or sets a direction; text
+// without one takes the plain path: one glyph per character, left to right,
+// advanced by its own width.
 bool TextNeedsShaping(const char* utf8, const char* end);
 
 }  // namespace render

@@ -48,21 +48,52 @@ FcPattern* MatchPattern(const char* family, const char* style)
 	return BestScalableMatch(pattern);
 }
 
-FT_Face OpenFace(FT_Library library, const char* family, const char* style)
+// The file of the best installed match for family and style.
+bool MatchFile(const char* family, const char* style, FontFile* file)
 {
 	FcPattern* match = MatchPattern(family, style);
 	if (match == NULL)
-		return NULL;
-	FcChar8* file = NULL;
-	int index = 0;
-	FT_Face face = NULL;
-	if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
-		FcPatternGetInteger(match, FC_INDEX, 0, &index);
-		if (FT_New_Face(library, reinterpret_cast<const char*>(file), index, &face) != 0)
-			face = NULL;
+		return false;
+	FcChar8* path = NULL;
+	const bool found = FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch;
+	if (found) {
+		file->path = reinterpret_cast<const char*>(path);
+		file->index = 0;
+		FcPatternGetInteger(match, FC_INDEX, 0, &file->index);
 	}
 	FcPatternDestroy(match);
+	return found;
+}
+
+FT_Face OpenFile(FT_Library library, const FontFile& file)
+{
+	FT_Face face = NULL;
+	if (FT_New_Face(library, file.path.c_str(), file.index, &face) != 0)
+		return NULL;
 	return face;
+}
+
+// Opens the font for family and style: the file a kept face of that name
+// came from (sizes differ, files do not), else fontconfig's best match, else
+// any font at all.
+FT_Face OpenFace(Registry& registry, const std::string& name, const char* family,
+	const char* style, FontFile* file)
+{
+	for (const KeptFace& kept : registry.recent) {
+		if (kept.face != NULL && kept.request.compare(0, name.size(), name) == 0) {
+			*file = kept.file;
+			if (FT_Face face = OpenFile(registry.library, *file))
+				return face;
+			break;
+		}
+	}
+	if (MatchFile(family, style, file)) {
+		if (FT_Face face = OpenFile(registry.library, *file))
+			return face;
+	}
+	if (MatchFile(NULL, NULL, file))
+		return OpenFile(registry.library, *file);
+	return NULL;
 }
 
 }  // namespace
@@ -73,44 +104,82 @@ Registry& TheRegistry()
 	return *registry;
 }
 
-FontFace* FindFace(const char* family, const char* style, float size)
+void HoldFace(FontFace* face)
+{
+	if (face != NULL)
+		face->fHolds.fetch_add(1, std::memory_order_relaxed);
+}
+
+void ReleaseFace(FontFace* face)
+{
+	if (face == NULL || face->fHolds.fetch_sub(1, std::memory_order_acq_rel) != 1)
+		return;
+	Registry& registry = TheRegistry();
+	std::lock_guard<std::mutex> guard(registry.lock);
+	delete face;
+	registry.liveFaces--;
+}
+
+FaceHold FindFace(const char* family, const char* style, float size)
 {
 	if (isnan(size))
 		size = kDefaultSize;
 	size = std::min(std::max(size, kMinimumSize), kMaximumSize);
+	// The font's name, then its size: kept faces of one name share a file.
+	const std::string name = std::string(family != NULL ? family : "") + '\n'
+		+ (style != NULL ? style : "") + '\n';
 	char sizeText[32];
 	snprintf(sizeText, sizeof(sizeText), "%a", double(size));
-	std::string key = std::string(family != NULL ? family : "") + '\n'
-		+ (style != NULL ? style : "") + '\n' + sizeText;
+	const std::string request = name + sizeText;
 
 	Registry& registry = TheRegistry();
-	std::lock_guard<std::mutex> guard(registry.lock);
-	auto found = registry.faces.find(key);
-	if (found != registry.faces.end())
-		return found->second.get();
+	FontFace* forgotten = NULL;
+	FaceHold found;
+	{
+		std::lock_guard<std::mutex> guard(registry.lock);
+		auto known = registry.recentByRequest.find(request);
+		if (known != registry.recentByRequest.end()) {
+			registry.recent.splice(registry.recent.begin(), registry.recent, known->second);
+			return FaceHold(known->second->face);
+		}
 
-	if (registry.library == NULL && !registry.libraryFailed)
-		registry.libraryFailed = FT_Init_FreeType(&registry.library) != 0;
-	FT_Face face = NULL;
-	if (registry.library != NULL) {
-		face = OpenFace(registry.library, family, style);
-		if (face == NULL)
-			face = OpenFace(registry.library, NULL, NULL);
-	}
-	if (face == NULL) {
+		if (registry.library == NULL && !registry.libraryFailed) {
+			registry.libraryFailed = FT_Init_FreeType(&registry.library) != 0;
+			// HarfBuzz makes its default language and Unicode functions on
+			// first use, published with atomics of its own. Made here, under
+			// the lock every face comes through, they are made before any
+			// face shapes, in a way the thread sanitizer can see too.
+			hb_language_get_default();
+			hb_unicode_funcs_get_default();
+		}
+		FontFile file;
+		FT_Face face = NULL;
+		if (registry.library != NULL)
+			face = OpenFace(registry, name, family, style, &file);
 		// Without it the labels would just be blank, with no word of why.
-		if (!registry.toldNoFont) {
+		if (face == NULL && !registry.toldNoFont) {
 			fprintf(stderr, "%s: no font found (fontconfig offers none that FreeType can "
 				"open); text will not be drawn\n", program_invocation_short_name);
 			registry.toldNoFont = true;
 		}
-		// Remembered, so that every later measure does not ask fontconfig again.
-		registry.faces[key];
-		return NULL;
+		FontFace* made = NULL;
+		if (face != NULL) {
+			made = new FontFace(face, size);
+			registry.liveFaces++;
+			HoldFace(made);
+		}
+		registry.recent.push_front(KeptFace{request, made, file});
+		registry.recentByRequest[request] = registry.recent.begin();
+		if (registry.recent.size() > kRecentFaces) {
+			forgotten = registry.recent.back().face;
+			registry.recentByRequest.erase(registry.recent.back().request);
+			registry.recent.pop_back();
+		}
+		found = FaceHold(made);
 	}
-	std::unique_ptr<FontFace>& slot = registry.faces[key];
-	slot.reset(new FontFace(face, size));
-	return slot.get();
+	// Outside the lock, which a face's last release takes.
+	ReleaseFace(forgotten);
+	return found;
 }
 
 bool MatchFont(const char* family, const char* style, FontName* found)
@@ -148,6 +217,7 @@ bool MatchFont(const char* family, const char* style, FontName* found)
 
 bool FindFontWith(uint32 codePoint, std::string* file, int* index)
 {
+	TheRegistry().fallbackLookups++;
 	FcPattern* pattern = FcPatternCreate();
 	FcCharSet* characters = FcCharSetCreate();
 	if (pattern == NULL || characters == NULL) {

@@ -25,6 +25,19 @@ bool IsControl(uint32 codePoint)
 		|| codePoint == kReplacementCharacter;
 }
 
+bool IsUncovered(const Registry& registry, uint32 codePoint)
+{
+	return codePoint < registry.uncovered.size() && registry.uncovered[codePoint];
+}
+
+void MarkUncovered(Registry& registry, uint32 codePoint)
+{
+	if (registry.uncovered.empty())
+		registry.uncovered.resize(support::kCodePointLimit);
+	if (codePoint < registry.uncovered.size())
+		registry.uncovered[codePoint] = true;
+}
+
 }  // namespace
 
 FontFace::FontFace(FT_Face face, float size)
@@ -49,6 +62,21 @@ FontFace::FontFace(FT_Face face, float size)
 		glyph.store(NULL, std::memory_order_relaxed);
 	// Fallback fonts are opened at the same size.
 	fSize = size;
+}
+
+FontFace::~FontFace()
+{
+	if (fBuffer != NULL)
+		hb_buffer_destroy(fBuffer);
+	// A shaper holds its FreeType face too.
+	if (fShaper != NULL)
+		hb_font_destroy(fShaper);
+	for (Fallback& fallback : fFallbacks) {
+		if (fallback.shaper != NULL)
+			hb_font_destroy(fallback.shaper);
+		FT_Done_Face(fallback.face);
+	}
+	FT_Done_Face(fFace);
 }
 
 const Glyph* FontFace::GlyphFor(uint32 codePoint)
@@ -118,6 +146,16 @@ std::unique_ptr<Glyph> FontFace::RenderIndex(FT_Face face, FT_UInt index)
 				? (source[x >> 3] >> (7 - (x & 7))) & 1 : source[x];
 			target[x] = uint8(value * 255 / maximum);
 		}
+		for (int32 x = 0; x < glyph->width;) {
+			if (target[x] == 0) {
+				x++;
+				continue;
+			}
+			const int32 start = x;
+			while (x < glyph->width && target[x] != 0)
+				x++;
+			glyph->ink.push_back(InkRun{y, start, x - start});
+		}
 	}
 	return glyph;
 }
@@ -134,9 +172,19 @@ size_t FontFace::SlotFor(uint32 codePoint)
 	// The library and fontconfig are shared by every face.
 	Registry& registry = TheRegistry();
 	std::lock_guard<std::mutex> guard(registry.lock);
+	if (registry.library == NULL || IsUncovered(registry, codePoint))
+		return 0;
+	const size_t slot = OpenFallbackFor(registry, codePoint);
+	if (slot == 0)
+		MarkUncovered(registry, codePoint);
+	return slot;
+}
+
+size_t FontFace::OpenFallbackFor(Registry& registry, uint32 codePoint)
+{
 	std::string file;
 	int index = 0;
-	if (registry.library == NULL || !FindFontWith(codePoint, &file, &index))
+	if (!FindFontWith(codePoint, &file, &index))
 		return 0;
 	for (const Fallback& fallback : fFallbacks) {
 		// Known, and yet without the character: fontconfig's list was wrong.

@@ -104,8 +104,51 @@ void StrokeLine(Surface& surface, const pixman_region32_t& clip, float x0, float
 // clips source and destination to what may be read and written.
 void CopyRect(Surface& surface, IntRect source, int32 dx, int32 dy);
 
-// A font face at one size, with its glyph cache. Faces live as long as the process.
+// A font face at one size, with its glyph cache. The registry keeps the faces
+// asked for most recently; a face lives on while anything holds it.
 class FontFace;
+
+// A counted hold on a face (or on none); NULL is taken and ignored.
+void HoldFace(FontFace* face);
+void ReleaseFace(FontFace* face);
+
+class FaceHold {
+public:
+	FaceHold() = default;
+	explicit FaceHold(FontFace* face)
+		: fFace(face)
+	{
+		HoldFace(face);
+	}
+	FaceHold(const FaceHold& other)
+		: FaceHold(other.fFace)
+	{
+	}
+	FaceHold(FaceHold&& other)
+		: fFace(other.Release())
+	{
+	}
+	~FaceHold() { ReleaseFace(fFace); }
+	FaceHold& operator=(FaceHold other)
+	{
+		FontFace* face = fFace;
+		fFace = other.fFace;
+		other.fFace = face;
+		return *this;
+	}
+
+	FontFace* Get() const { return fFace; }
+	// Gives the hold to the caller, who releases it.
+	FontFace* Release()
+	{
+		FontFace* face = fFace;
+		fFace = NULL;
+		return face;
+	}
+
+private:
+	FontFace* fFace = NULL;
+};
 
 struct FontMetrics {
 	float ascent;
@@ -113,8 +156,8 @@ struct FontMetrics {
 	float leading;
 };
 
-// Found through fontconfig; falls back to the closest match, NULL only if no font exists.
-FontFace* FindFace(const char* family, const char* style, float size);
+// Found through fontconfig; falls back to the closest match, none only if no font exists.
+FaceHold FindFace(const char* family, const char* style, float size);
 
 // The installed family and style fontconfig picks for a request (a NULL style
 // asks for the regular one); false when the family is not installed.

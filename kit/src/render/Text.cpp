@@ -1,16 +1,18 @@
 // SPDX-License-Identifier: MIT
-// Text measured and drawn: each glyph's coverage blended into the surface
-// at its pen position, through the clip.
+// Text measured and drawn. A string is laid out once (decoded, and shaped
+// where its script needs it); the glyphs that land inside the drawing area are
+// placed at whole pixels and blitted in batches, each batch walking the clip's
+// boxes once and each glyph only its inked stretches.
 #include "render/Render.h"
 
 #include "render/FontFace.h"
 #include "render/Pixel.h"
-#include "render/Span.h"
 #include "support/Utf8.h"
 
 #include <math.h>
 #include <string.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace qb {
@@ -22,11 +24,208 @@ namespace {
 
 // Pen positions beyond this are far outside any surface: nothing is drawn.
 const double kCoordinateLimit = double(1 << 28);
+// A glyph's bitmap lies within this many pixels of its pen, whatever the
+// size; a pen farther than this outside the drawing area draws nothing there.
+const double kGlyphReach = double(1 << 24);
 
 // The end of the text: length bytes, or fewer when a NUL comes first.
 const char* TextEnd(const char* utf8, int32 length)
 {
 	return utf8 + strnlen(utf8, size_t(length));
+}
+
+// floor(value) for values well inside int64's range, without a call to libm.
+inline int64 FloorToInteger(double value)
+{
+	const int64 truncated = int64(value);
+	return truncated - (double(truncated) > value ? 1 : 0);
+}
+
+// B_OP_COPY blends each pixel from the low to the high colour by the glyph's
+// coverage alone, so one table per colour pair gives every pixel. A window
+// thread draws with few pairs at a time; each thread keeps its last few.
+class CopyTables {
+public:
+	const uint32* TableFor(uint32 low, uint32 high)
+	{
+		for (Entry& entry : fEntries) {
+			if (entry.filled && entry.low == low && entry.high == high)
+				return entry.table;
+		}
+		Entry& entry = fEntries[fNextToReplace];
+		fNextToReplace = (fNextToReplace + 1) % kEntries;
+		entry.low = low;
+		entry.high = high;
+		entry.filled = true;
+		for (uint32 coverage = 0; coverage < 256; coverage++)
+			entry.table[coverage] = Lerp(low, high, coverage);
+		return entry.table;
+	}
+
+private:
+	static const int kEntries = 4;
+	struct Entry {
+		bool filled = false;
+		uint32 low = 0;
+		uint32 high = 0;
+		uint32 table[256];
+	};
+	Entry fEntries[kEntries];
+	int fNextToReplace = 0;
+};
+
+thread_local CopyTables sCopyTables;
+
+// One glyph at its place on the surface: its bitmap's top-left pixel.
+struct GlyphAt {
+	const Glyph* glyph;
+	int32 left;
+	int32 top;
+};
+
+// Blends the part of one glyph that lies in box (inside the surface).
+template <typename Blend>
+void BlitGlyph(uint32* pixels, int32 stride, const GlyphAt& at, const pixman_box32_t& box,
+	Blend& blend)
+{
+	const Glyph& glyph = *at.glyph;
+	const int32 firstRow = std::max(0, box.y1 - at.top);
+	const int32 endRow = std::min(glyph.height, box.y2 - at.top);
+	const int32 firstColumn = std::max(0, box.x1 - at.left);
+	const int32 endColumn = std::min(glyph.width, box.x2 - at.left);
+	if (firstRow >= endRow || firstColumn >= endColumn)
+		return;
+	const uint8* coverage = glyph.coverage.get();
+	for (const InkRun& run : glyph.ink) {
+		if (run.row < firstRow)
+			continue;
+		if (run.row >= endRow)
+			break;
+		const int32 from = std::max(run.column, firstColumn);
+		const int32 to = std::min(run.column + run.length, endColumn);
+		const uint8* source = coverage + size_t(run.row) * glyph.width;
+		uint32* target = pixels + size_t(at.top + run.row) * stride + at.left;
+		for (int32 column = from; column < to; column++)
+			target[column] = blend(target[column], source[column]);
+	}
+}
+
+// Gathers the glyphs of one string that land in the drawing area, and blits
+// them a batch at a time. Nothing outside the area is converted to pixels.
+template <typename Blend>
+class GlyphPlacer {
+public:
+	GlyphPlacer(Surface& surface, const pixman_region32_t& clip, const pixman_box32_t& area,
+		double x, double y, Blend blend)
+		: fSurface(surface),
+		  fClip(clip),
+		  fArea(area),
+		  fX(x),
+		  fY(y),
+		  fBlend(blend)
+	{
+	}
+
+	// Whether a pen dx along the baseline could still reach the area.
+	bool Reaches(float dx) const { return fX + dx < fArea.x2 + kGlyphReach; }
+
+	// The glyph at (dx, dy) from the string's start, dy up from the baseline.
+	void Place(const Glyph* glyph, float dx, float dy)
+	{
+		if (glyph->ink.empty())
+			return;
+		const double penX = fX + dx;
+		const double penY = fY - dy;
+		// Written so that NaN fails too.
+		if (!(penX > fArea.x1 - kGlyphReach && penX < fArea.x2 + kGlyphReach
+				&& penY > fArea.y1 - kGlyphReach && penY < fArea.y2 + kGlyphReach)) {
+			return;
+		}
+		const int64 left = FloorToInteger(penX + 0.5) + glyph->left;
+		const int64 top = FloorToInteger(penY + 0.5) - glyph->top;
+		if (left >= fArea.x2 || left + glyph->width <= fArea.x1 || top >= fArea.y2
+			|| top + glyph->height <= fArea.y1) {
+			return;
+		}
+		fPlaced[fCount++] = GlyphAt{glyph, int32(left), int32(top)};
+		fTop = std::min(fTop, int32(top));
+		fBottom = std::max(fBottom, int32(top + glyph->height));
+		if (fCount == kBatch)
+			Flush();
+	}
+
+	// Blits the glyphs placed since the last time.
+	void Flush()
+	{
+		if (fCount == 0)
+			return;
+		uint32* pixels = fSurface.Pixels();
+		const int32 stride = fSurface.Stride();
+		int boxCount = 0;
+		const pixman_box32_t* boxes = pixman_region32_rectangles(&fClip, &boxCount);
+		for (int i = 0; i < boxCount; i++) {
+			// Boxes come in rows from the top: none after this one can overlap.
+			if (boxes[i].y1 >= fBottom)
+				break;
+			const pixman_box32_t box = {std::max(boxes[i].x1, fArea.x1),
+				std::max(boxes[i].y1, std::max(fArea.y1, fTop)),
+				std::min(boxes[i].x2, fArea.x2), std::min(boxes[i].y2, fArea.y2)};
+			if (box.x1 >= box.x2 || box.y1 >= box.y2)
+				continue;
+			for (size_t g = 0; g < fCount; g++)
+				BlitGlyph(pixels, stride, fPlaced[g], box, fBlend);
+		}
+		fCount = 0;
+		fTop = INT32_MAX;
+		fBottom = INT32_MIN;
+	}
+
+private:
+	GlyphPlacer(const GlyphPlacer&) = delete;
+	GlyphPlacer& operator=(const GlyphPlacer&) = delete;
+
+	static const size_t kBatch = 128;
+
+	Surface& fSurface;
+	const pixman_region32_t& fClip;
+	// The clip's extents within the surface.
+	const pixman_box32_t fArea;
+	const double fX;
+	const double fY;
+	Blend fBlend;
+	GlyphAt fPlaced[kBatch];
+	size_t fCount = 0;
+	// The rows the batch covers, top included, bottom excluded.
+	int32 fTop = INT32_MAX;
+	int32 fBottom = INT32_MIN;
+};
+
+template <typename Blend>
+float DrawGlyphs(Surface& surface, const pixman_region32_t& clip, const pixman_box32_t& area,
+	FontFace* face, const char* utf8, const char* end, double x, double y, Blend blend)
+{
+	GlyphPlacer<Blend> placer(surface, clip, area, x, y, blend);
+	if (TextNeedsShaping(utf8, end)) {
+		std::vector<PlacedGlyph> placed;
+		const float advance = face->Shape(utf8, end, &placed);
+		for (const PlacedGlyph& at : placed)
+			placer.Place(at.glyph, at.x, at.y);
+		placer.Flush();
+		return advance;
+	}
+	// The plain path runs left to right: once the pen is past the area, the
+	// rest of the string is only measured.
+	float advance = 0;
+	const char* cursor = utf8;
+	while (cursor < end && placer.Reaches(advance)) {
+		const Glyph* glyph = face->GlyphFor(NextCodePoint(&cursor, end));
+		placer.Place(glyph, advance, 0);
+		advance += glyph->advance;
+	}
+	placer.Flush();
+	while (cursor < end)
+		advance += face->GlyphFor(NextCodePoint(&cursor, end))->advance;
+	return advance;
 }
 
 }  // namespace
@@ -72,72 +271,17 @@ void PrefixWidths(FontFace* face, const char* utf8, int32 length, const int32* o
 	}
 }
 
-namespace {
-
-// Blends one glyph's coverage into the surface at (x, y), its top-left pixel.
-template <typename Blend>
-void BlitGlyph(Surface& surface, const pixman_region32_t& clip, const Glyph& glyph, int64 x,
-	int64 y, Blend blend)
-{
-	IntRect rect = {int32(x), int32(y), int32(x + glyph.width - 1), int32(y + glyph.height - 1)};
-	pixman_box32_t box;
-	if (!SurfaceBox(surface, rect, &box))
-		return;
-	uint32* pixels = surface.Pixels();
-	const int32 stride = surface.Stride();
-	ForEachClippedBox(clip, box, [&](const pixman_box32_t& cut) {
-		for (int32 row = cut.y1; row < cut.y2; row++) {
-			const uint8* coverage
-				= glyph.coverage.get() + size_t(row - y) * glyph.width + (cut.x1 - x);
-			uint32* target = pixels + size_t(row) * stride;
-			for (int32 column = cut.x1; column < cut.x2; column++, coverage++) {
-				if (*coverage != 0)
-					target[column] = blend(target[column], *coverage);
-			}
-		}
-	});
-}
-
-template <typename Blend>
-float DrawGlyphs(Surface& surface, const pixman_region32_t& clip, FontFace* face,
-	const char* utf8, const char* end, double x, double y, Blend blend)
-{
-	const int64 baseline = int64(floor(y + 0.5));
-	if (TextNeedsShaping(utf8, end)) {
-		std::vector<PlacedGlyph> placed;
-		const float advance = face->Shape(utf8, end, &placed);
-		for (const PlacedGlyph& at : placed) {
-			if (at.glyph->width > 0) {
-				int64 pen = int64(floor(x + at.x + 0.5));
-				int64 top = int64(floor(y - at.y + 0.5));
-				BlitGlyph(surface, clip, *at.glyph, pen + at.glyph->left, top - at.glyph->top,
-					blend);
-			}
-		}
-		return advance;
-	}
-	float advance = 0;
-	for (const char* cursor = utf8; cursor < end;) {
-		const Glyph* glyph = face->GlyphFor(NextCodePoint(&cursor, end));
-		if (glyph->width > 0) {
-			int64 pen = int64(floor(x + advance + 0.5));
-			BlitGlyph(surface, clip, *glyph, pen + glyph->left, baseline - glyph->top, blend);
-		}
-		advance += glyph->advance;
-	}
-	return advance;
-}
-
-}  // namespace
-
 float DrawString(Surface& surface, const pixman_region32_t& clip, FontFace* face,
 	const char* utf8, int32 length, float x, float y, const Paint& paint)
 {
 	if (face == NULL || utf8 == NULL || length <= 0)
 		return 0;
+	const pixman_box32_t* extents = pixman_region32_extents(&clip);
+	const pixman_box32_t area = {std::max(extents->x1, 0), std::max(extents->y1, 0),
+		std::min(extents->x2, surface.Width()), std::min(extents->y2, surface.Height())};
 	// Written so that NaN fails too.
 	if (!(fabs(x) < kCoordinateLimit && fabs(y) < kCoordinateLimit)
-		|| !pixman_region32_not_empty(&clip)) {
+		|| !pixman_region32_not_empty(&clip) || area.x1 >= area.x2 || area.y1 >= area.y2) {
 		return StringWidth(face, utf8, length);
 	}
 
@@ -145,20 +289,22 @@ float DrawString(Surface& surface, const pixman_region32_t& clip, FontFace* face
 	const uint32 high = OpaquePixel(paint.high);
 	const uint32 low = OpaquePixel(paint.low);
 	switch (paint.mode) {
-		case B_OP_COPY:
-			return DrawGlyphs(surface, clip, face, utf8, end, x, y,
-				[=](uint32, uint32 coverage) { return Lerp(low, high, coverage); });
+		case B_OP_COPY: {
+			const uint32* table = sCopyTables.TableFor(low, high);
+			return DrawGlyphs(surface, clip, area, face, utf8, end, x, y,
+				[=](uint32, uint32 coverage) { return table[coverage]; });
+		}
 		case B_OP_ERASE:
-			return DrawGlyphs(surface, clip, face, utf8, end, x, y,
+			return DrawGlyphs(surface, clip, area, face, utf8, end, x, y,
 				[=](uint32 pixel, uint32 coverage) { return Lerp(pixel, low, coverage); });
 		case B_OP_INVERT:
-			return DrawGlyphs(surface, clip, face, utf8, end, x, y,
+			return DrawGlyphs(surface, clip, area, face, utf8, end, x, y,
 				[=](uint32 pixel, uint32 coverage) {
 					return Lerp(pixel, ~pixel | kOpaque, coverage);
 				});
 		case B_OP_ALPHA: {
 			const uint32 alpha = paint.high.alpha;
-			return DrawGlyphs(surface, clip, face, utf8, end, x, y,
+			return DrawGlyphs(surface, clip, area, face, utf8, end, x, y,
 				[=](uint32 pixel, uint32 coverage) {
 					return Lerp(pixel, high, DivideBy255(coverage * alpha));
 				});
@@ -166,7 +312,7 @@ float DrawString(Surface& surface, const pixman_region32_t& clip, FontFace* face
 		default:
 			// B_OP_OVER, and the arithmetic modes, which have no meaning of
 			// their own for text: the glyph blends over the pixels beneath.
-			return DrawGlyphs(surface, clip, face, utf8, end, x, y,
+			return DrawGlyphs(surface, clip, area, face, utf8, end, x, y,
 				[=](uint32 pixel, uint32 coverage) { return Lerp(pixel, high, coverage); });
 	}
 }

@@ -14,6 +14,8 @@ namespace qb {
 namespace support {
 
 const uint32 kReplacementCharacter = 0xfffd;
+// One past the last code point.
+const uint32 kCodePointLimit = 0x110000;
 
 // The length of the well-formed sequence at p, which lies before end; 0 when
 // the bytes there are none, or are cut short by end.

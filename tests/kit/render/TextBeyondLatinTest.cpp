@@ -94,10 +94,89 @@ TEST(TextBeyondLatinTest, JoiningAndConjunctScriptsAreShapedAsWholes)
 	}
 }
 
+// The widths of the ink's stretches of columns from the left: the glyphs as
+// they are shown, where they do not touch.
+std::vector<int32> InkColumns(const std::string& text, FontFace* face)
+{
+	const int32 width = 600;
+	const int32 height = 50;
+	Surface surface(width, height);
+	Clip all = Everything();
+	qb::render::DrawString(surface, all, face, text.c_str(), int32(text.size()), 4, 36,
+		MakePaint(kBlack));
+	std::vector<int32> stretches;
+	int32 current = 0;
+	for (int32 x = 0; x < width; x++) {
+		bool ink = false;
+		for (int32 y = 0; y < height && !ink; y++)
+			ink = surface.PixelAt(x, y) != Pixel(kWhite);
+		if (ink) {
+			current++;
+		} else if (current > 0) {
+			stretches.push_back(current);
+			current = 0;
+		}
+	}
+	return stretches;
+}
+
+// Hebrew letters of clearly different widths, and Latin ones that do not touch.
+const std::string kShin = "\xd7\xa9";
+const std::string kYod = "\xd7\x99";
+const std::string kMem = "\xd7\x9e";
+
+TEST(TextBeyondLatinTest, RightToLeftRunsAreShownInTheBidirectionalOrder)
+{
+	BFont font;
+	font.SetSize(30);
+	FontFace* face = qb::FaceOf(font);
+	ASSERT_NE(nullptr, face);
+	struct Case {
+		const char* name;
+		std::string text;
+		// What is shown from the left, a glyph at a time.
+		std::vector<std::string> shown;
+	};
+	const Case cases[] = {
+		{"Hebrew alone", kShin + kYod, {kYod, kShin}},
+		{"Hebrew inside a left-to-right line", "mi " + kShin + kMem + kYod + " il",
+			{"m", "i", kYod, kMem, kShin, "i", "l"}},
+		{"a line that starts in Hebrew is right to left", kShin + kYod + " mi",
+			{"m", "i", kYod, kShin}},
+		{"numbers keep their order in Hebrew", kMem + kShin + " 17",
+			{"1", "7", kShin, kMem}},
+		{"white space at the end stays at the end", "mi " + kShin + kYod + "  ",
+			{"m", "i", kYod, kShin}},
+		{"an override turns Latin around", "\xe2\x80\xaemi\xe2\x80\xac", {"i", "m"}},
+		{"Arabic digits and Latin", "\xd9\x85 mi 17", {"m", "i", "1", "7", "\xd9\x85"}},
+	};
+	for (const Case& test : cases) {
+		SCOPED_TRACE(test.name);
+		std::vector<int32> expected;
+		for (const std::string& glyph : test.shown) {
+			const std::vector<int32> alone = InkColumns(glyph, face);
+			ASSERT_EQ(1u, alone.size()) << glyph;
+			expected.push_back(alone[0]);
+		}
+		const std::vector<int32> shown = InkColumns(test.text, face);
+		ASSERT_EQ(expected.size(), shown.size());
+		for (size_t i = 0; i < shown.size(); i++)
+			EXPECT_NEAR(expected[i], shown[i], 1) << "glyph " << i;
+
+		// Measured as drawn.
+		Surface surface(600, 50);
+		Clip all = Everything();
+		EXPECT_EQ(Width(test.text, face), qb::render::DrawString(surface, all, face,
+			test.text.c_str(), int32(test.text.size()), 4, 36, MakePaint(kBlack)));
+		EXPECT_EQ(Width(test.text, face), font.StringWidth(test.text.c_str()));
+	}
+}
+
 TEST(TextBeyondLatinTest, ThreadsShapingAndBorrowingAtOnceGetTheSameGlyphs)
 {
 	// A size no other test uses, so the threads fill the caches together.
-	FontFace* face = qb::render::FindFace("DejaVu Sans", "Book", 12.5f);
+	const qb::render::FaceHold hold = qb::render::FindFace("DejaVu Sans", "Book", 12.5f);
+	FontFace* face = hold.Get();
 	ASSERT_NE(nullptr, face);
 	const std::string text = "\xe6\x97\xa5\xe6\x9c\xac \xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 "
 		"\xe0\xa4\x95\xe0\xa5\x8d\xe0\xa4\xb7 \xed\x95\x9c";

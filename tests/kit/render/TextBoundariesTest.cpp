@@ -125,7 +125,8 @@ TEST(TextBoundariesTest, OffsetsSnapToTheStartOfTheirCharacter)
 
 TEST(TextBoundariesTest, PrefixWidthsAreTheWidthsOfThePrefixes)
 {
-	qb::render::FontFace* face = qb::render::FindFace("DejaVu Sans", "Book", 11);
+	const qb::render::FaceHold hold = qb::render::FindFace("DejaVu Sans", "Book", 11);
+	qb::render::FontFace* face = hold.Get();
 	ASSERT_NE(face, nullptr);
 	for (const char* text : {"plain text", "\xe4\xbd\xa0\xe5\xa5\xbd", "\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7",
 			 "\xe0\xa4\xa8\xe0\xa4\xae\xe0\xa4\xb8\xe0\xa5\x8d\xe0\xa4\xa4\xe0\xa5\x87"}) {

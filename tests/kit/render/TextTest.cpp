@@ -176,6 +176,42 @@ TEST(TextTest, TextIsClippedAndUnchangedInsideTheClip)
 	}
 }
 
+TEST(TextTest, AStringFarWiderThanTheSurfaceDrawsWhatShowsAndMeasuresWhole)
+{
+	// At 1000 points 5,400,000 'M's run past 2^32 pixels.
+	BFont font;
+	font.SetSize(1000);
+	FontFace* face = qb::FaceOf(font);
+	ASSERT_NE(nullptr, face);
+	const std::string huge(5400000, 'M');
+	struct Case {
+		const char* name;
+		float x;
+		// How many of the first 'M's show, or 0 where they are far to the left.
+		int shown;
+	};
+	const Case cases[] = {
+		{"from the left edge", 0, 3},
+		{"from far to the left", -134217000.0f, 0},
+	};
+	Clip all = Everything();
+	for (const Case& test : cases) {
+		SCOPED_TRACE(test.name);
+		Surface surface(1800, 1000);
+		const float advance = Draw(surface, all, huge.c_str(), test.x, 900, MakePaint(kBlack),
+			face);
+		EXPECT_EQ(qb::render::StringWidth(face, huge.c_str(), int32(huge.size())), advance);
+		EXPECT_GT(advance, 4294967296.0f);
+		EXPECT_FALSE(ChangedPixels(surface, Pixel(kWhite)).empty());
+		if (test.shown > 0) {
+			Surface expected(1800, 1000);
+			Draw(expected, all, huge.substr(0, test.shown).c_str(), test.x, 900,
+				MakePaint(kBlack), face);
+			EXPECT_TRUE(SamePixels(expected, surface));
+		}
+	}
+}
+
 TEST(TextTest, BadInputDrawsNothing)
 {
 	Clip all = Everything();
@@ -206,9 +242,10 @@ TEST(TextTest, BadInputDrawsNothing)
 TEST(TextTest, ThreadsDrawingAtOnceGetTheSameGlyphs)
 {
 	// A size no other test uses, so the threads fill the glyph cache together.
-	FontFace* face = qb::render::FindFace("DejaVu Sans", "Book", 13.5f);
+	const qb::render::FaceHold hold = qb::render::FindFace("DejaVu Sans", "Book", 13.5f);
+	FontFace* face = hold.Get();
 	ASSERT_NE(nullptr, face);
-	EXPECT_EQ(face, qb::render::FindFace("DejaVu Sans", "Book", 13.5f));
+	EXPECT_EQ(face, qb::render::FindFace("DejaVu Sans", "Book", 13.5f).Get());
 	const std::string text = "The quick brown fox jumps over the lazy dog 0123456789 \xc3\xa9\xe2\x82\xac";
 
 	const int kThreads = 6;
