@@ -48,8 +48,9 @@ bool X11Clipboard::Open()
 		fPasteProperty = XInternAtom(connection, "_QB_CLIPBOARD_PASTE", False);
 		XFlush(connection);
 		fConnection = connection;
-		// It serves as long as the process runs.
-		std::thread(&X11Clipboard::Run, this).detach();
+		// It serves as long as the process runs. A lambda, not a member
+		// pointer, keeps the thread's state type out of the exported symbols.
+		std::thread([this] { Run(); }).detach();
 	});
 	return fConnection != nullptr;
 }
