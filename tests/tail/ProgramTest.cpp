@@ -122,7 +122,9 @@ TEST(TailProgram, OnceOnAPipeShowsEverythingAndSummarizes)
 
 TEST(TailProgram, AFileStartsFromItsLastLines)
 {
-	const std::string path = ::testing::TempDir() + "quellbrook-tail-last-lines.log";
+	// Named for this process: other builds' suites may run at the same time.
+	const std::string path = ::testing::TempDir() + "quellbrook-tail-last-lines-"
+		+ std::to_string(getpid()) + ".log";
 	FILE* file = fopen(path.c_str(), "w");
 	ASSERT_NE(file, nullptr);
 	for (int i = 1; i <= 100000; i++)

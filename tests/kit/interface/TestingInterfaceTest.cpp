@@ -82,7 +82,8 @@ TEST_F(TestingInterfaceTest, CaptureReadsTheAreaAskedForInsideTheWindow)
 TEST_F(TestingInterfaceTest, SaveWindowPNGWritesThePictureOfTheWindow)
 {
 	BWindow* window = ShowWindow(63, 31);
-	std::string path = ::testing::TempDir() + "quellbrook-window-test.png";
+	std::string path = ::testing::TempDir() + "quellbrook-window-test-" + std::to_string(getpid())
+		+ ".png";
 	ASSERT_EQ(qb::testing::SaveWindowPNG(window, path.c_str()), B_OK);
 	FILE* file = fopen(path.c_str(), "rb");
 	ASSERT_NE(file, (FILE*)NULL);
