@@ -207,6 +207,12 @@ void XDriver::Resize(Window window, int width, int height)
 	XSync(fDisplay, False);
 }
 
+void XDriver::Move(Window window, int x, int y)
+{
+	XMoveWindow(fDisplay, window, x, y);
+	XSync(fDisplay, False);
+}
+
 Window XDriver::Cover(int x, int y, int width, int height)
 {
 	XSetWindowAttributes attributes;

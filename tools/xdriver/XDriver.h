@@ -54,8 +54,9 @@ public:
 	bool Capture(Window window, XImageData* image);
 	bool SaveScreenshot(Window window, const char* path);
 
-	// Resizes the window as a window manager would.
+	// Resizes or moves the window as a window manager would.
 	void Resize(Window window, int width, int height);
+	void Move(Window window, int x, int y);
 	// A plain window of another client over the screen area given, and its end.
 	Window Cover(int x, int y, int width, int height);
 	void Uncover(Window cover);

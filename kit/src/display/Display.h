@@ -87,6 +87,13 @@ void ForceHeadless();
 
 // The bytes of pixels sent to display servers so far, for the benchmarks.
 uint64 PresentedBytes();
+// The exposures windows were told of so far, and how many of them grew into
+// a repaint of the whole window; for the benchmarks.
+struct ExposureCounts {
+	uint64 exposures;
+	uint64 wholeWindow;
+};
+ExposureCounts Exposures();
 
 Backend* HeadlessBackend();
 Backend* SdlBackend();

@@ -17,6 +17,8 @@ namespace {
 
 // What PresentedBytes reports: every window's puts, from their own threads.
 std::atomic<uint64> sPresentedBytes(0);
+std::atomic<uint64> sExposures(0);
+std::atomic<uint64> sWholeWindowExposures(0);
 
 }  // namespace
 
@@ -230,8 +232,11 @@ void X11Window::WaitPresented()
 
 render::IntRect X11Window::ExposedArea(int64 order, render::IntRect area)
 {
-	if ((unsigned long)order < fLastCopy)
+	sExposures++;
+	if ((unsigned long)order < fLastCopy) {
+		sWholeWindowExposures++;
 		return render::IntRect{0, 0, render::kMaxSurfaceSide - 1, render::kMaxSurfaceSide - 1};
+	}
 	return area;
 }
 
@@ -249,6 +254,11 @@ void X11Window::Close()
 uint64 PresentedBytes()
 {
 	return sPresentedBytes;
+}
+
+ExposureCounts Exposures()
+{
+	return ExposureCounts{sExposures, sWholeWindowExposures};
 }
 
 }  // namespace display
