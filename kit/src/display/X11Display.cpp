@@ -190,6 +190,7 @@ NativeWindow* X11Display::CreateWindow(const std::shared_ptr<WindowLink>& link,
 		peer.width = width;
 		peer.height = height;
 		peer.position = frame.LeftTop();
+		peer.parent = DefaultRootWindow(fConnection);
 		peer.lastPress = 0;
 		peer.lastButton = 0;
 		peer.lastX = peer.lastY = 0;
@@ -274,6 +275,12 @@ void X11Display::HandleEvent(XEvent& event)
 		case ConfigureNotify:
 			HandleConfigure(peer, event.xconfigure);
 			break;
+		case ReparentNotify:
+			peer.parent = event.xreparent.parent;
+			// Back on the root, as when the window manager ends: the event says where.
+			if (peer.parent == DefaultRootWindow(fConnection))
+				MovedTo(peer, BPoint(event.xreparent.x, event.xreparent.y));
+			break;
 		case FocusIn:
 		case FocusOut:
 		{
@@ -325,16 +332,16 @@ void X11Display::HandleConfigure(Peer& peer, const XConfigureEvent& event)
 		resized.AddFloat("height", (float)event.height - 1);
 		peer.link->PostEvent(&resized);
 	}
-	// A window manager's frame puts the window inside it: ask the server where
-	// it is on the screen, unless the event says so itself.
-	int x = event.x;
-	int y = event.y;
-	if (!event.send_event) {
-		Window child;
-		XTranslateCoordinates(fConnection, event.window, DefaultRootWindow(fConnection), 0, 0, &x,
-			&y, &child);
-	}
-	BPoint where(x, y);
+	// The event places the window in its parent. Inside a window manager's
+	// frame that says nothing of the screen, and asking the server would cost
+	// a round trip per event (seconds for a resize over a slow link): the
+	// manager's own events, sent to us, say where the frame moved it.
+	if (event.send_event || peer.parent == DefaultRootWindow(fConnection))
+		MovedTo(peer, BPoint(event.x, event.y));
+}
+
+void X11Display::MovedTo(Peer& peer, BPoint where)
+{
 	if (where != peer.position) {
 		peer.position = where;
 		BMessage moved(B_WINDOW_MOVED);

@@ -48,6 +48,8 @@ private:
 		int32 width;
 		int32 height;
 		BPoint position;
+		// The root window, or a window manager's frame around it.
+		Window parent;
 		Time lastPress;
 		unsigned int lastButton;
 		int lastX;
@@ -61,6 +63,8 @@ private:
 	void HandleButton(Peer& peer, const XButtonEvent& event, bool down);
 	void HandleKey(Peer& peer, XKeyEvent& event, bool down);
 	void HandleConfigure(Peer& peer, const XConfigureEvent& event);
+	// The window's content is at where on the screen: B_WINDOW_MOVED if that is news.
+	void MovedTo(Peer& peer, BPoint where);
 
 	std::mutex fLock;  // the peers
 	std::unordered_map<Window, Peer> fPeers;
