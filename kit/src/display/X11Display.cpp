@@ -20,6 +20,7 @@
 #include <sys/eventfd.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <stdio.h>
@@ -92,6 +93,10 @@ bool X11Display::Start()
 		return false;
 	}
 	fShm = ProbeSharedMemory();
+	sockaddr_storage address;
+	socklen_t length = sizeof(address);
+	fNear = getsockname(ConnectionNumber(fConnection), reinterpret_cast<sockaddr*>(&address),
+		&length) == 0 && address.ss_family == AF_UNIX;
 	// Held keys repeat as presses alone, so a repeat is a press of a key down.
 	XkbSetDetectableAutoRepeat(fConnection, True, NULL);
 	fProtocols = XInternAtom(fConnection, "WM_PROTOCOLS", False);

@@ -21,7 +21,7 @@ namespace display {
 
 class X11Display : public Backend, public MainThreadPump {
 public:
-	X11Display() : fTried(false), fConnection(NULL), fWakeFd(-1), fShm(false) {}
+	X11Display() : fTried(false), fConnection(NULL), fWakeFd(-1), fShm(false), fNear(false) {}
 
 	bool Start() override;
 	NativeWindow* CreateWindow(const std::shared_ptr<WindowLink>& link, const char* title,
@@ -32,6 +32,9 @@ public:
 
 	Display* Connection() const { return fConnection; }
 	bool SharedMemory() const { return fShm; }
+	// The server is on this machine, reached through a local socket: a round
+	// trip costs microseconds, not a network's delay twice.
+	bool NearServer() const { return fNear; }
 	Visual* TheVisual() const { return fVisual; }
 	Atom NameAtom() const { return fNetName; }
 	Atom Utf8Atom() const { return fUtf8; }
@@ -72,6 +75,7 @@ private:
 	Display* fConnection;
 	int fWakeFd;
 	bool fShm;
+	bool fNear;
 	Visual* fVisual;
 	int fDepth;
 	Atom fProtocols;

@@ -224,6 +224,15 @@ void X11Window::WaitPresented()
 {
 	if (!fUnsynced)
 		return;
+	// Over a network the wait would cost the link's delay twice on every
+	// batch and keypress, and input would pile up behind it. What was sent is
+	// on its way in the connection's order: whatever this program asks of the
+	// server afterwards finds it there, and so does a client told of it
+	// through the server.
+	if (!fDisplay->NearServer()) {
+		fUnsynced = false;
+		return;
+	}
 	XSync(fConnection, False);
 	fUnsynced = false;
 	fPutsInFlight = false;
