@@ -30,7 +30,7 @@ X11Window::X11Window(X11Display* display, Window window)
 	  fImage(NULL),
 	  fPutsInFlight(false),
 	  fUnsynced(false),
-	  fLastCopy(0)
+	  fCopiesSent(0)
 {
 	memset(&fShm, 0, sizeof(fShm));
 	fShm.shmid = -1;
@@ -210,7 +210,9 @@ bool X11Window::CopyRegion(const pixman_region32_t& landed, int32 dx, int32 dy)
 	}
 	// The number is the copy's own only while no other thread can send between.
 	XLockDisplay(fConnection);
-	fLastCopy = NextRequest(fConnection);
+	fCopies[fCopiesSent % kCopiesKept] = SentCopy{NextRequest(fConnection),
+		render::RectOfBox(*extents), dx, dy};
+	fCopiesSent++;
 	XCopyArea(fConnection, fWindow, fWindow, fCopyGC, extents->x1 - dx, extents->y1 - dy,
 		(unsigned int)(extents->x2 - extents->x1), (unsigned int)(extents->y2 - extents->y1),
 		extents->x1, extents->y1);
@@ -242,11 +244,29 @@ void X11Window::WaitPresented()
 render::IntRect X11Window::ExposedArea(int64 order, render::IntRect area)
 {
 	sExposures++;
-	if ((unsigned long)order < fLastCopy) {
+	// Follow the lost pixels through every copy sent after the server lost
+	// them; the copies are in request order.
+	uint64 first = fCopiesSent > (uint64)kCopiesKept ? fCopiesSent - kCopiesKept : 0;
+	uint64 later = fCopiesSent;
+	while (later > first && fCopies[(later - 1) % kCopiesKept].request > (unsigned long)order)
+		later--;
+	if (later == first && first > 0) {
+		// Copies no longer kept may have moved them too.
 		sWholeWindowExposures++;
 		return render::IntRect{0, 0, render::kMaxSurfaceSide - 1, render::kMaxSurfaceSide - 1};
 	}
-	return area;
+	render::IntRect affected = area;
+	for (uint64 i = later; i < fCopiesSent; i++) {
+		const SentCopy& copy = fCopies[i % kCopiesKept];
+		render::IntRect source = {copy.landed.left - copy.dx, copy.landed.top - copy.dy,
+			copy.landed.right - copy.dx, copy.landed.bottom - copy.dy};
+		render::IntRect lost = render::Intersect(affected, source);
+		if (!lost.IsValid())
+			continue;
+		affected = render::Union(affected, render::IntRect{lost.left + copy.dx,
+			lost.top + copy.dy, lost.right + copy.dx, lost.bottom + copy.dy});
+	}
+	return affected;
 }
 
 void X11Window::Close()

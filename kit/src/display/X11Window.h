@@ -52,9 +52,18 @@ private:
 	XImage* fImage;
 	bool fPutsInFlight;  // the server may not have read the image yet
 	bool fUnsynced;      // requests sent since the last wait
-	// The request number of the last copy: an exposure that the server made
-	// before it may have lost pixels that the copy then moved elsewhere.
-	unsigned long fLastCopy;
+	// The copies sent lately, oldest first in a ring: an exposure that the
+	// server made before one of them may have lost pixels that the copy then
+	// moved elsewhere.
+	struct SentCopy {
+		unsigned long request;
+		render::IntRect landed;  // the extent of where the pixels went
+		int32 dx;
+		int32 dy;
+	};
+	static const int32 kCopiesKept = 64;
+	SentCopy fCopies[kCopiesKept];
+	uint64 fCopiesSent;
 };
 
 }  // namespace display
