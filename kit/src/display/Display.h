@@ -72,18 +72,24 @@ public:
 class Backend {
 public:
 	virtual ~Backend() {}
-	// Connects to the display the first time; false when it cannot.
-	virtual bool Start() { return true; }
+	// Connects to the display the first time; false, with the reason, when it cannot.
+	virtual bool Start(std::string* error) { return true; }
 	virtual NativeWindow* CreateWindow(const std::shared_ptr<WindowLink>& link,
 		const char* title, BRect frame, bool resizable) = 0;
 };
 
 // The backend for a window shown now, started: headless when asked for
-// (QB_DISPLAY=headless or ForceHeadless); where DISPLAY is set, the X11 one
-// (SDL2 when QB_DISPLAY=sdl, or when the X server's format does not fit);
-// SDL2 for other displays. NULL, with the reason, when none can start.
+// (QB_DISPLAY=headless or ForceHeadless), SDL2 when QB_DISPLAY=sdl; where
+// DISPLAY is set, the X11 one (SDL2 only for a Wayland display beside it);
+// SDL2 for other displays (WAYLAND_DISPLAY or SDL_VIDEODRIVER set). NULL,
+// with the reason, when none can start.
 Backend* BackendForNewWindow(std::string* error);
 void ForceHeadless();
+
+// Nothing can be shown any more: the first caller says why on standard error
+// and ends the program with status 1 at once, without running destructors
+// under threads still drawing; other callers wait for that.
+[[noreturn]] void EndWithoutDisplay(const char* reason);
 
 // The bytes of pixels sent to display servers so far, for the benchmarks.
 uint64 PresentedBytes();

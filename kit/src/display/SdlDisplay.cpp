@@ -99,7 +99,7 @@ class SdlDisplay : public Backend, public MainThreadPump {
 public:
 	SdlDisplay() : fStarted(false), fPumpActive(false), fWakePending(false), fWakeEvent(0) {}
 
-	bool Start() override;
+	bool Start(std::string* error) override;
 
 	NativeWindow* CreateWindow(const std::shared_ptr<WindowLink>& link, const char* title,
 		BRect frame, bool resizable) override;
@@ -328,6 +328,8 @@ void SdlWindow::Service()
 			fFailed = true;
 			return;
 		}
+		// The buffer's size is as large as a window shows its pixels.
+		SDL_SetWindowMaximumSize(fWindow, render::kMaxSurfaceSide, render::kMaxSurfaceSide);
 		fVisibilityChanged = true;
 		fTitleChanged = false;
 		fFrameChanged = false;
@@ -372,7 +374,12 @@ void SdlWindow::Upload()
 			std::min(shownHeight, (int)render::kMaxSurfaceSide));
 	}
 	SDL_Surface* shown = SDL_GetWindowSurface(fWindow);
-	if (shown == NULL || fFrontWidth <= 0 || fFrontHeight <= 0) {
+	if (shown == NULL) {
+		// Left alone, the window would stay one colour for good.
+		std::string reason = std::string("cannot draw in the window: ") + SDL_GetError();
+		EndWithoutDisplay(reason.c_str());
+	}
+	if (fFrontWidth <= 0 || fFrontHeight <= 0) {
 		// Nothing can be shown; Sync must not wait for it.
 		fPending.Clear();
 		fPresentedSerial = fHandedSerial;
@@ -456,7 +463,7 @@ void SdlDisplay::Wake()
 	}
 }
 
-bool SdlDisplay::Start()
+bool SdlDisplay::Start(std::string* error)
 {
 	std::lock_guard<std::mutex> guard(fLock);
 	if (fStarted)
@@ -473,8 +480,10 @@ bool SdlDisplay::Start()
 	// an offscreen one, and the program would run on with no window. The
 	// SDL_VIDEODRIVER variable still wins.
 	SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
-	if (SDL_Init(SDL_INIT_VIDEO) != 0)
+	if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+		*error = std::string("cannot show windows through SDL2: ") + SDL_GetError();
 		return false;
+	}
 	fStarted = true;
 	fWakeEvent = SDL_RegisterEvents(1);
 	SDL_StartTextInput();

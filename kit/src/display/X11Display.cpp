@@ -4,16 +4,19 @@
 #include "display/X11Display.h"
 
 #include <AppDefs.h>
+#include <Application.h>
 #include <Message.h>
 #include <OS.h>
 
 #include "display/InputMapping.h"
 #include "display/InputMessages.h"
 #include "display/WindowLink.h"
+#include "display/X11Errors.h"
 #include "display/X11InputMapping.h"
 #include "display/X11Window.h"
 
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 #include <poll.h>
@@ -23,16 +26,33 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <ctype.h>
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-
-#include <atomic>
+#include <strings.h>
 
 namespace qb {
 namespace display {
 
 namespace {
+
+// "application/x-vnd.Vendor-Program" names the class Vendor-Program; a
+// signature of another form, its subtype.
+std::string ClassFromSignature(const char* signature)
+{
+	if (signature == NULL)
+		return std::string();
+	const char* subtype = strchr(signature, '/');
+	if (subtype == NULL || subtype[1] == '\0')
+		return std::string();
+	subtype++;
+	const char* vendor = "x-vnd.";
+	if (strncasecmp(subtype, vendor, strlen(vendor)) == 0 && subtype[strlen(vendor)] != '\0')
+		subtype += strlen(vendor);
+	return subtype;
+}
 
 const long kEventMask = ExposureMask | StructureNotifyMask | FocusChangeMask | KeyPressMask
 	| KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
@@ -41,57 +61,41 @@ const long kEventMask = ExposureMask | StructureNotifyMask | FocusChangeMask | K
 const Time kMultiClickTime = 500;
 const int kMultiClickDistance = 4;
 
-// Set while the shared memory probe waits for the server's answer.
-std::atomic<bool> sProbing(false);
-std::atomic<bool> sProbeFailed(false);
-
-// Errors of requests on windows that just went, say, are nobody's fault here;
-// Xlib's default would end the program.
-int IgnoreError(Display* display, XErrorEvent* error)
-{
-	if (sProbing)
-		sProbeFailed = true;
-	return 0;
-}
-
-// Every thread that talks to a lost server ends up here: the first one says
-// so and ends the program at once (the others wait for that), without running
-// destructors under threads that are still using what they would destroy.
-int ConnectionLost(Display* display)
-{
-	static std::atomic_flag reported = ATOMIC_FLAG_INIT;
-	if (!reported.test_and_set()) {
-		fprintf(stderr, "display connection lost\n");
-		fflush(stdout);
-		fflush(stderr);
-		_exit(1);
-	}
-	for (;;)
-		pause();
-}
-
 }  // namespace
 
-bool X11Display::Start()
+bool X11Display::Start(std::string* error)
 {
 	std::lock_guard<std::mutex> guard(fLock);
-	if (fTried)
+	if (fTried) {
+		*error = fFailure;
 		return fConnection != NULL;
+	}
 	fTried = true;
 	// Windows present from their own threads while the main thread reads events.
 	XInitThreads();
-	XSetIOErrorHandler(ConnectionLost);
-	XSetErrorHandler(IgnoreError);
+	InstallX11ErrorHandlers();
+	const char* name = XDisplayName(NULL);
+	errno = 0;
 	fConnection = XOpenDisplay(NULL);
-	if (fConnection == NULL)
+	if (fConnection == NULL) {
+		fFailure = std::string("cannot open display '") + name + "': "
+			+ X11OpenFailure(name, errno);
+		*error = fFailure;
 		return false;
+	}
 	fWakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-	if (!FormatFits() || fWakeFd < 0) {
-		// Another backend may convert the pixels.
+	if (fWakeFd < 0 || !ChooseVisual(&fFailure)) {
+		if (fWakeFd < 0)
+			fFailure = std::string("cannot wait for events: ") + strerror(errno);
+		fFailure = std::string("cannot draw on display '") + name + "': " + fFailure;
+		*error = fFailure;
 		XCloseDisplay(fConnection);
 		fConnection = NULL;
 		return false;
 	}
+	int major, event, firstError;
+	if (XQueryExtension(fConnection, "MIT-SHM", &major, &event, &firstError))
+		NameX11Extension(major, "MIT-SHM");
 	fShm = ProbeSharedMemory();
 	sockaddr_storage address;
 	socklen_t length = sizeof(address);
@@ -103,30 +107,59 @@ bool X11Display::Start()
 	fDeleteWindow = XInternAtom(fConnection, "WM_DELETE_WINDOW", False);
 	fNetName = XInternAtom(fConnection, "_NET_WM_NAME", False);
 	fUtf8 = XInternAtom(fConnection, "UTF8_STRING", False);
+	fPid = XInternAtom(fConnection, "_NET_WM_PID", False);
 	return true;
 }
 
-// The buffer's pixels are the server's as they are: 24-bit TrueColor in
-// 32-bit little-endian pixels, red highest.
-bool X11Display::FormatFits()
+// A TrueColor visual whose pixels can be written: the screen's own, or else
+// the deepest other one it offers (which needs a colormap of its own).
+bool X11Display::ChooseVisual(std::string* error)
 {
-	int screen = DefaultScreen(fConnection);
-	fVisual = DefaultVisual(fConnection, screen);
-	fDepth = DefaultDepth(fConnection, screen);
-	if (fDepth != 24 || fVisual->c_class != TrueColor || fVisual->red_mask != 0xff0000
-		|| fVisual->green_mask != 0x00ff00 || fVisual->blue_mask != 0x0000ff
-		|| ImageByteOrder(fConnection) != LSBFirst) {
-		return false;
-	}
+	const int screen = DefaultScreen(fConnection);
 	int count;
 	XPixmapFormatValues* formats = XListPixmapFormats(fConnection, &count);
-	bool fits = false;
-	for (int i = 0; i < count; i++) {
-		if (formats[i].depth == 24)
-			fits = formats[i].bits_per_pixel == 32;
+	auto usable = [&](Visual* visual, int depth) {
+		if (visual->c_class != TrueColor)
+			return false;
+		for (int i = 0; i < count; i++) {
+			if (formats[i].depth == depth) {
+				return fFormat.Set(depth, formats[i].bits_per_pixel, visual->red_mask,
+					visual->green_mask, visual->blue_mask,
+					ImageByteOrder(fConnection) == MSBFirst);
+			}
+		}
+		return false;
+	};
+	Visual* visual = NULL;
+	if (usable(DefaultVisual(fConnection, screen), DefaultDepth(fConnection, screen))) {
+		visual = DefaultVisual(fConnection, screen);
+		fColormap = DefaultColormap(fConnection, screen);
+	} else {
+		for (int depth : {24, 30, 16}) {
+			XVisualInfo info;
+			if (XMatchVisualInfo(fConnection, screen, depth, TrueColor, &info)
+				&& usable(info.visual, depth)) {
+				visual = info.visual;
+				fColormap = XCreateColormap(fConnection, RootWindow(fConnection, screen), visual,
+					AllocNone);
+				break;
+			}
+		}
 	}
-	XFree(formats);
-	return fits;
+	if (formats != NULL)
+		XFree(formats);
+	if (visual == NULL) {
+		static const char* const kClasses[] = {"StaticGray", "GrayScale", "StaticColor",
+			"PseudoColor", "TrueColor", "DirectColor"};
+		int shown = DefaultVisual(fConnection, screen)->c_class;
+		*error = "its screen " + std::to_string(screen) + " is "
+			+ std::to_string(DefaultDepth(fConnection, screen)) + "-bit "
+			+ (shown >= 0 && shown < 6 ? kClasses[shown] : "of an unknown class")
+			+ " and offers no TrueColor visual of 16, 24 or 30 bits to draw with";
+		return false;
+	}
+	fVisual = visual;
+	return true;
 }
 
 // A server on another machine, or in another IPC namespace, cannot see our memory.
@@ -144,18 +177,23 @@ bool X11Display::ProbeSharedMemory()
 	if (probe.shmaddr == reinterpret_cast<char*>(-1))
 		return false;
 	probe.readOnly = True;
-	sProbeFailed = false;
-	sProbing = true;
-	bool attached = XShmAttach(fConnection, &probe);
-	XSync(fConnection, False);
-	sProbing = false;
-	attached = attached && !sProbeFailed;
+	bool attached = X11RequestAccepted(fConnection, [&] { XShmAttach(fConnection, &probe); });
 	if (attached) {
 		XShmDetach(fConnection, &probe);
 		XSync(fConnection, False);
 	}
 	shmdt(probe.shmaddr);
 	return attached;
+}
+
+bool X11Display::AttachSharedMemory(XShmSegmentInfo* segment)
+{
+	if (X11RequestAccepted(fConnection, [&] { XShmAttach(fConnection, segment); }))
+		return true;
+	// The probe's segment was found, this one not (an id that exists in the
+	// server's namespace too, say): the pixels go through the connection.
+	fShm = false;
+	return false;
 }
 
 NativeWindow* X11Display::CreateWindow(const std::shared_ptr<WindowLink>& link,
@@ -169,24 +207,15 @@ NativeWindow* X11Display::CreateWindow(const std::shared_ptr<WindowLink>& link,
 	attributes.background_pixmap = None;
 	attributes.bit_gravity = NorthWestGravity;
 	attributes.event_mask = kEventMask;
+	// Needed where the visual is not the screen's own.
+	attributes.colormap = fColormap;
+	attributes.border_pixel = 0;
 	Window window = XCreateWindow(fConnection, DefaultRootWindow(fConnection),
-		(int)frame.left, (int)frame.top, (unsigned int)width, (unsigned int)height, 0, fDepth,
-		InputOutput, fVisual, CWBackPixmap | CWBitGravity | CWEventMask, &attributes);
+		(int)frame.left, (int)frame.top, (unsigned int)width, (unsigned int)height, 0,
+		fFormat.Depth(), InputOutput, fVisual,
+		CWBackPixmap | CWBitGravity | CWEventMask | CWColormap | CWBorderPixel, &attributes);
 	XSetWMProtocols(fConnection, window, &fDeleteWindow, 1);
-
-	XSizeHints* hints = XAllocSizeHints();
-	hints->flags = USPosition | USSize;
-	hints->x = (int)frame.left;
-	hints->y = (int)frame.top;
-	hints->width = width;
-	hints->height = height;
-	if (!resizable) {
-		hints->flags |= PMinSize | PMaxSize;
-		hints->min_width = hints->max_width = width;
-		hints->min_height = hints->max_height = height;
-	}
-	XSetWMNormalHints(fConnection, window, hints);
-	XFree(hints);
+	SetWindowManagerHints(window, resizable, frame);
 
 	{
 		std::lock_guard<std::mutex> guard(fLock);
@@ -206,6 +235,54 @@ NativeWindow* X11Display::CreateWindow(const std::shared_ptr<WindowLink>& link,
 	SetMainThreadPump(this);
 	Wake();
 	return native;
+}
+
+// What window managers and task bars read: where and how large the window
+// may be, that it takes the keyboard, which program it belongs to (by the
+// class, its name and the process on a machine) so that they can name and
+// group its windows.
+void X11Display::SetWindowManagerHints(Window window, bool resizable, BRect frame)
+{
+	const int32 width = (int32)frame.Width() + 1;
+	const int32 height = (int32)frame.Height() + 1;
+	XSizeHints* size = XAllocSizeHints();
+	size->flags = USPosition | USSize | PMaxSize;
+	size->x = (int)frame.left;
+	size->y = (int)frame.top;
+	size->width = width;
+	size->height = height;
+	// The buffer's size is as large as a window shows its pixels.
+	size->max_width = size->max_height = render::kMaxSurfaceSide;
+	if (!resizable) {
+		size->flags |= PMinSize;
+		size->min_width = size->max_width = width;
+		size->min_height = size->max_height = height;
+	}
+
+	XWMHints* hints = XAllocWMHints();
+	hints->flags = InputHint | StateHint;
+	hints->input = True;
+	hints->initial_state = NormalState;
+
+	std::string program = program_invocation_short_name;
+	std::string className = ClassFromSignature(be_app != NULL ? be_app->Name() : NULL);
+	if (className.empty()) {
+		className = program;
+		if (!className.empty())
+			className[0] = (char)toupper((unsigned char)className[0]);
+	}
+	XClassHint* classes = XAllocClassHint();
+	classes->res_name = &program[0];
+	classes->res_class = &className[0];
+
+	// Also the machine's name, which gives the process number its meaning.
+	XSetWMProperties(fConnection, window, NULL, NULL, NULL, 0, size, hints, classes);
+	long pid = (long)getpid();
+	XChangeProperty(fConnection, window, fPid, XA_CARDINAL, 32, PropModeReplace,
+		reinterpret_cast<unsigned char*>(&pid), 1);
+	XFree(size);
+	XFree(hints);
+	XFree(classes);
 }
 
 void X11Display::Forget(Window window)

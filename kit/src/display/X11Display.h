@@ -6,14 +6,18 @@
 
 #include "app/MainThreadPump.h"
 #include "display/Display.h"
+#include "display/X11PixelFormat.h"
 
 #include <Point.h>
 
 #include <X11/Xlib.h>
+#include <X11/extensions/XShm.h>
 
+#include <atomic>
 #include <bitset>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <unordered_map>
 
 namespace qb {
@@ -21,9 +25,12 @@ namespace display {
 
 class X11Display : public Backend, public MainThreadPump {
 public:
-	X11Display() : fTried(false), fConnection(NULL), fWakeFd(-1), fShm(false), fNear(false) {}
+	X11Display()
+		: fTried(false), fConnection(NULL), fWakeFd(-1), fShm(false), fNear(false), fVisual(NULL)
+	{
+	}
 
-	bool Start() override;
+	bool Start(std::string* error) override;
 	NativeWindow* CreateWindow(const std::shared_ptr<WindowLink>& link, const char* title,
 		BRect frame, bool resizable) override;
 
@@ -31,11 +38,17 @@ public:
 	void Wake() override;
 
 	Display* Connection() const { return fConnection; }
+	// Windows may hand their pixels over in shared memory.
 	bool SharedMemory() const { return fShm; }
+	// Attaches a window's segment to the server; false when the server
+	// cannot, and from then on no window tries.
+	bool AttachSharedMemory(XShmSegmentInfo* segment);
 	// The server is on this machine, reached through a local socket: a round
 	// trip costs microseconds, not a network's delay twice.
 	bool NearServer() const { return fNear; }
+	// What the windows are made of: the visual, and its pixels.
 	Visual* TheVisual() const { return fVisual; }
+	const X11PixelFormat& PixelFormat() const { return fFormat; }
 	Atom NameAtom() const { return fNetName; }
 	Atom Utf8Atom() const { return fUtf8; }
 	void Forget(Window window);
@@ -60,8 +73,9 @@ private:
 		int32 clicks;
 	};
 
-	bool FormatFits();
+	bool ChooseVisual(std::string* error);
 	bool ProbeSharedMemory();
+	void SetWindowManagerHints(Window window, bool resizable, BRect frame);
 	void HandleEvent(XEvent& event);
 	void HandleButton(Peer& peer, const XButtonEvent& event, bool down);
 	void HandleKey(Peer& peer, XKeyEvent& event, bool down);
@@ -72,16 +86,19 @@ private:
 	std::mutex fLock;  // the peers
 	std::unordered_map<Window, Peer> fPeers;
 	bool fTried;
+	std::string fFailure;  // why Start failed
 	Display* fConnection;
 	int fWakeFd;
-	bool fShm;
+	std::atomic<bool> fShm;
 	bool fNear;
 	Visual* fVisual;
-	int fDepth;
+	Colormap fColormap;
+	X11PixelFormat fFormat;
 	Atom fProtocols;
 	Atom fDeleteWindow;
 	Atom fNetName;
 	Atom fUtf8;
+	Atom fPid;
 	std::bitset<256> fKeysDown;  // main thread
 };
 
