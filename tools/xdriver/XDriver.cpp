@@ -244,9 +244,23 @@ bool XDriver::Capture(Window window, XImageData* image)
 	image->width = attributes.width;
 	image->height = attributes.height;
 	image->pixels.resize(size_t(image->width) * image->height);
+	// The visual's channels, of whatever depth, as eight bits each.
+	const unsigned long masks[3] = {attributes.visual->red_mask,
+		attributes.visual->green_mask, attributes.visual->blue_mask};
 	for (int y = 0; y < image->height; y++) {
-		for (int x = 0; x < image->width; x++)
-			image->pixels[y * image->width + x] = 0xff000000 | (XGetPixel(ximage, x, y) & 0xffffff);
+		for (int x = 0; x < image->width; x++) {
+			unsigned long pixel = XGetPixel(ximage, x, y);
+			uint32_t rgb = 0xff000000;
+			for (int channel = 0; channel < 3; channel++) {
+				unsigned long mask = masks[channel];
+				if (mask == 0)
+					continue;
+				unsigned long largest = mask >> __builtin_ctzl(mask);
+				unsigned long value = (pixel & mask) >> __builtin_ctzl(mask);
+				rgb |= (uint32_t)((value * 255 + largest / 2) / largest) << (16 - 8 * channel);
+			}
+			image->pixels[y * image->width + x] = rgb;
+		}
 	}
 	XDestroyImage(ximage);
 	return true;

@@ -116,9 +116,9 @@ void X11Window::FreeImage()
 {
 	if (fImage == NULL)
 		return;
+	// The server keeps its own mapping until it has done the puts before the
+	// detach; the segment goes once both sides have let go.
 	XShmDetach(fConnection, &fShm);
-	XSync(fConnection, False);
-	fDisplay->WakeIfQueued();
 	shmdt(fShm.shmaddr);
 	fImage->data = NULL;
 	XDestroyImage(fImage);
