@@ -1,10 +1,20 @@
+// SPDX-License-Identifier: MIT
 // The line viewer's figures, measured on the built program from outside:
-//   tail_ingest_vs_tail        10,000,000 lines of 50 bytes through a pipe, --once
+//   tail_ingest_vs_tail        10,000,000 lines of 52 bytes through a pipe, --once
 //                              --lines 10000 headless, wall time over `tail -n 10000`'s
+//   tail_grep_vs_grep          the same with --grep and a two-word alternation, over
+//                              `grep -E -c` with the same expression
 //   tail_rss_growth_kib        peak resident memory for 10,000,000 lines less that for
 //                              1,000,000
+//   tail_rss_after_long_lines_mib  resident memory at the defaults once 20,000 lines of
+//                              64 KiB and then 1,000,000 short ones have gone through (the
+//                              short ones alone are printed beside it)
+//   tail_open_ms_1gb           --once on a 1 GB file: wall time to the exit (a 10 MB file
+//                              beside it)
 //   tail_latency_ms            on Xvfb, a followed file written at 1,000 lines a second:
 //                              median time from a line's write to its pixels on the server
+//   tail_idle_wakeups_10s      on Xvfb, following a quiet file: context switches of all the
+//                              viewer's threads in 10 s
 //   tail_close_ms_under_flood  on Xvfb, 1,000,000 lines a second on standard input: the
 //                              time from the window's close request to the exit
 #include "XDriver.h"
@@ -12,12 +22,14 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -33,7 +45,7 @@
 namespace {
 
 const int kLinesPerBlock = 20000;
-const size_t kLineBytes = 50;
+const size_t kLineBytes = 52;
 // Where the viewer's rows start in its window, their height, and the tint of
 // an error line.
 const int kListTop = 29;
@@ -138,10 +150,10 @@ pid_t StartWriter(int fd, long long count, long long linesPerSecond)
 	}
 }
 
-// Starts program with arguments; stdin from input unless -1; stdout and
-// stderr to /dev/null; extra environment as NAME=VALUE.
+// Starts program with arguments; stdin from input unless -1; stdout to output
+// unless -1, else with stderr to /dev/null; extra environment as NAME=VALUE.
 pid_t Spawn(const std::string& program, const std::vector<std::string>& arguments, int input,
-	const std::vector<std::string>& environment)
+	const std::vector<std::string>& environment, int output = -1)
 {
 	pid_t pid = fork();
 	if (pid != 0)
@@ -149,7 +161,7 @@ pid_t Spawn(const std::string& program, const std::vector<std::string>& argument
 	if (input >= 0)
 		dup2(input, STDIN_FILENO);
 	int quiet = open("/dev/null", O_WRONLY);
-	dup2(quiet, STDOUT_FILENO);
+	dup2(output >= 0 ? output : quiet, STDOUT_FILENO);
 	dup2(quiet, STDERR_FILENO);
 	for (const std::string& setting : environment)
 		putenv(const_cast<char*>(setting.c_str()));
@@ -162,15 +174,22 @@ pid_t Spawn(const std::string& program, const std::vector<std::string>& argument
 	_exit(127);
 }
 
+void StopProgram(pid_t pid)
+{
+	kill(pid, SIGTERM);
+	waitpid(pid, NULL, 0);
+}
+
 struct Finished {
 	double seconds;
 	long maxRssKib;
 	int status;
 };
 
-// Pipes count lines into program and waits for it.
+// Pipes count lines into program and waits for it; its output to output
+// unless -1.
 Finished PipeThrough(const std::string& program, const std::vector<std::string>& arguments,
-	long long count)
+	long long count, int output = -1)
 {
 	int fds[2];
 	// Only the writer and the reader may hold the pipe's ends, or it never ends.
@@ -178,7 +197,7 @@ Finished PipeThrough(const std::string& program, const std::vector<std::string>&
 		return Finished{-1, -1, -1};
 	const double start = Now();
 	pid_t writer = StartWriter(fds[1], count, 0);
-	pid_t reader = Spawn(program, arguments, fds[0], {"QB_DISPLAY=headless"});
+	pid_t reader = Spawn(program, arguments, fds[0], {"QB_DISPLAY=headless"}, output);
 	close(fds[0]);
 	close(fds[1]);
 	int status = 0;
@@ -201,6 +220,139 @@ void Ingest()
 	printf("  10,000,000 lines: quellbrook-tail %.3f s, tail %.3f s (medians of 3)\n", Median(ours),
 		Median(theirs));
 	printf("tail_ingest_vs_tail: %.2f\n", Median(ours) / Median(theirs));
+}
+
+void GrepAgainstGrep()
+{
+	const long long lines = 10000000;
+	const std::string expression = "worker-3|item 4";
+	// GNU grep stops at the first match when its output is /dev/null: it
+	// counts into a file.
+	FILE* counted = tmpfile();
+	if (counted == NULL)
+		return;
+	std::vector<double> ours;
+	std::vector<double> theirs;
+	for (int round = 0; round < 3; round++) {
+		ours.push_back(PipeThrough(QB_TAIL_PROGRAM,
+			{"--once", "--lines", "10000", "--grep", expression}, lines).seconds);
+		theirs.push_back(PipeThrough("grep", {"-E", "-c", expression}, lines, fileno(counted))
+			.seconds);
+	}
+	fclose(counted);
+	printf("  10,000,000 lines through '%s': quellbrook-tail %.3f s, grep -E -c %.3f s "
+		"(medians of 3)\n", expression.c_str(), Median(ours), Median(theirs));
+	printf("tail_grep_vs_grep: %.2f\n", Median(ours) / Median(theirs));
+}
+
+// Resident memory of a running process, in KiB; -1 once it is gone.
+long ResidentKib(pid_t pid)
+{
+	std::string path = "/proc/" + std::to_string(pid) + "/status";
+	FILE* file = fopen(path.c_str(), "r");
+	if (file == NULL)
+		return -1;
+	char line[256];
+	long kib = -1;
+	while (fgets(line, sizeof(line), file) != NULL) {
+		if (sscanf(line, "VmRSS: %ld kB", &kib) == 1)
+			break;
+	}
+	fclose(file);
+	return kib;
+}
+
+// The viewer at its defaults on a pipe that stays open: longLines lines of
+// 64 KiB, then 1,000,000 short ones; its resident memory once it has taken
+// them all in and a second has passed.
+long ResidentAfter(int longLines)
+{
+	int fds[2];
+	if (pipe2(fds, O_CLOEXEC) != 0)
+		return -1;
+	pid_t viewer = Spawn(QB_TAIL_PROGRAM, {}, fds[0], {"QB_DISPLAY=headless"});
+	close(fds[0]);
+	std::string longLine(64 * 1024 - 1, 'x');
+	longLine += '\n';
+	bool written = true;
+	for (int i = 0; i < longLines && written; i++)
+		written = WriteAll(fds[1], longLine.data(), longLine.size());
+	const std::string block = LineBlock();
+	for (int i = 0; i < 1000000 / kLinesPerBlock && written; i++)
+		written = WriteAll(fds[1], block.data(), block.size());
+	// Everything written has been read once the pipe is empty.
+	int unread = 1;
+	while (written && ioctl(fds[1], FIONREAD, &unread) == 0 && unread > 0)
+		usleep(10000);
+	usleep(1000000);
+	const long kib = ResidentKib(viewer);
+	close(fds[1]);
+	StopProgram(viewer);
+	return kib;
+}
+
+void MemoryAfterLongLines()
+{
+	const long shortOnly = ResidentAfter(0);
+	const long afterLong = ResidentAfter(20000);
+	printf("  resident: %.1f MiB after 1,000,000 short lines alone, %.1f MiB after 20,000 of "
+		"64 KiB first\n", double(shortOnly) / 1024, double(afterLong) / 1024);
+	printf("tail_rss_after_long_lines_mib: %.1f\n", double(afterLong) / 1024);
+}
+
+std::string TemporaryDirectory()
+{
+	const char* temporary = getenv("TMPDIR");
+	std::string directory = std::string(temporary != NULL ? temporary : P_tmpdir)
+		+ "/quellbrook-tail-bench-XXXXXX";
+	if (mkdtemp(&directory[0]) == NULL)
+		return "";
+	return directory;
+}
+
+// Writes a file of about bytes bytes of lines.
+bool WriteLines(const std::string& path, long long bytes)
+{
+	int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+	if (file < 0)
+		return false;
+	const std::string block = LineBlock();
+	bool written = true;
+	for (long long at = 0; at < bytes && written; at += (long long)block.size())
+		written = WriteAll(file, block.data(), block.size());
+	close(file);
+	return written;
+}
+
+double OnceOn(const std::string& path)
+{
+	const double start = Now();
+	pid_t viewer = Spawn(QB_TAIL_PROGRAM, {"--once", path}, -1, {"QB_DISPLAY=headless"});
+	waitpid(viewer, NULL, 0);
+	return Now() - start;
+}
+
+void OpenBigFile()
+{
+	const std::string directory = TemporaryDirectory();
+	if (directory.empty())
+		return;
+	const std::string small = directory + "/small.log";
+	const std::string big = directory + "/big.log";
+	if (WriteLines(small, 10000000) && WriteLines(big, 1000000000)) {
+		std::vector<double> smallTimes;
+		std::vector<double> bigTimes;
+		for (int round = 0; round < 3; round++) {
+			smallTimes.push_back(OnceOn(small));
+			bigTimes.push_back(OnceOn(big));
+		}
+		printf("  --once: %.1f ms on 10 MB, %.1f ms on 1 GB (medians of 3)\n",
+			1000 * Median(smallTimes), 1000 * Median(bigTimes));
+		printf("tail_open_ms_1gb: %.1f\n", 1000 * Median(bigTimes));
+	}
+	unlink(small.c_str());
+	unlink(big.c_str());
+	rmdir(directory.c_str());
 }
 
 void MemoryGrowth()
@@ -255,12 +407,6 @@ private:
 	std::string fName;
 };
 
-void StopProgram(pid_t pid)
-{
-	kill(pid, SIGTERM);
-	waitpid(pid, NULL, 0);
-}
-
 // Whether any visible row shows the error tint, read from the server.
 bool TintShown(Display* display, Window window, int rows)
 {
@@ -275,12 +421,64 @@ bool TintShown(Display* display, Window window, int rows)
 	return shown;
 }
 
+// Context switches of all of a process's threads so far.
+long long ContextSwitches(pid_t pid)
+{
+	const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+	DIR* directory = opendir(tasks.c_str());
+	if (directory == NULL)
+		return -1;
+	long long total = 0;
+	while (dirent* entry = readdir(directory)) {
+		if (entry->d_name[0] == '.')
+			continue;
+		FILE* status = fopen((tasks + "/" + entry->d_name + "/status").c_str(), "r");
+		if (status == NULL)
+			continue;
+		char line[256];
+		long long count;
+		while (fgets(line, sizeof(line), status) != NULL) {
+			if (sscanf(line, "voluntary_ctxt_switches: %lld", &count) == 1
+				|| sscanf(line, "nonvoluntary_ctxt_switches: %lld", &count) == 1) {
+				total += count;
+			}
+		}
+		fclose(status);
+	}
+	closedir(directory);
+	return total;
+}
+
+void IdleWakeups(const VirtualServer& server)
+{
+	const std::string directory = TemporaryDirectory();
+	if (directory.empty())
+		return;
+	const std::string path = directory + "/quiet.log";
+	WriteLines(path, 1000);
+	const std::string display = "DISPLAY=" + server.Name();
+	pid_t viewer = Spawn(QB_TAIL_PROGRAM, {path}, -1, {display, "QB_DISPLAY="});
+	qb::XDriver driver(server.Name().c_str());
+	Window window = driver.IsOpen() ? driver.WaitForWindow((path + " - *").c_str(), 20000) : 0;
+	if (window != 0) {
+		// Settled: the first lines are in and the title has shown its last rate.
+		usleep(2000000);
+		const long long before = ContextSwitches(viewer);
+		usleep(10000000);
+		const long long after = ContextSwitches(viewer);
+		printf("tail_idle_wakeups_10s: %lld\n", after - before);
+	} else {
+		fprintf(stderr, "tail_idle_wakeups_10s: the viewer's window did not show\n");
+	}
+	StopProgram(viewer);
+	unlink(path.c_str());
+	rmdir(directory.c_str());
+}
+
 void Latency(const VirtualServer& server)
 {
-	const char* temporary = getenv("TMPDIR");
-	std::string directory = std::string(temporary != NULL ? temporary : P_tmpdir)
-		+ "/quellbrook-tail-bench-XXXXXX";
-	if (mkdtemp(&directory[0]) == NULL)
+	const std::string directory = TemporaryDirectory();
+	if (directory.empty())
 		return;
 	const std::string path = directory + "/followed.log";
 	int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0644);
@@ -363,17 +561,43 @@ void CloseUnderFlood(const VirtualServer& server)
 
 }  // namespace
 
-int main()
+// With names (ingest, grep, growth, long-lines, open, latency, idle, close),
+// only those figures.
+int main(int argc, char** argv)
 {
 	setvbuf(stdout, NULL, _IOLBF, 0);
-	Ingest();
-	MemoryGrowth();
+	const std::vector<std::string> names = {"ingest", "grep", "growth", "long-lines", "open",
+		"latency", "idle", "close"};
+	std::vector<std::string> chosen;
+	for (int i = 1; i < argc; i++) {
+		if (std::find(names.begin(), names.end(), argv[i]) != names.end())
+			chosen.push_back(argv[i]);
+	}
+	auto wanted = [&](const char* name) {
+		return chosen.empty() || std::find(chosen.begin(), chosen.end(), name) != chosen.end();
+	};
+	if (wanted("ingest"))
+		Ingest();
+	if (wanted("grep"))
+		GrepAgainstGrep();
+	if (wanted("growth"))
+		MemoryGrowth();
+	if (wanted("long-lines"))
+		MemoryAfterLongLines();
+	if (wanted("open"))
+		OpenBigFile();
+	if (!wanted("latency") && !wanted("idle") && !wanted("close"))
+		return 0;
 	VirtualServer server;
 	if (!server.Start()) {
-		fprintf(stderr, "tail_bench: no Xvfb, so no latency or close figures\n");
+		fprintf(stderr, "tail_bench: no Xvfb, so no latency, idle or close figures\n");
 		return 0;
 	}
-	Latency(server);
-	CloseUnderFlood(server);
+	if (wanted("latency"))
+		Latency(server);
+	if (wanted("idle"))
+		IdleWakeups(server);
+	if (wanted("close"))
+		CloseUnderFlood(server);
 	return 0;
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // FastListView<T>: a bounded first-in-first-out list view. The items live in
 // a ring of fixed capacity; the newest item is the top row, and once the ring
 // is full each new item overwrites, and destroys, the oldest. Items arrive in
@@ -11,17 +12,17 @@
 
 #include <new>
 
-#include <Font.h>
-#include <Invoker.h>
-#include <List.h>
-#include <Message.h>
-#include <MessageRunner.h>
-#include <Messenger.h>
-#include <Region.h>
-#include <ScrollBar.h>
-#include <ScrollView.h>
-#include <View.h>
-#include <Window.h>
+#include "Font.h"
+#include "Invoker.h"
+#include "List.h"
+#include "Message.h"
+#include "MessageRunner.h"
+#include "Messenger.h"
+#include "Region.h"
+#include "ScrollBar.h"
+#include "ScrollView.h"
+#include "View.h"
+#include "Window.h"
 
 template <class T>
 class FastListView : public BView, public BInvoker {

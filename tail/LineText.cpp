@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "LineText.h"
 
 #include "support/Utf8.h"
@@ -101,7 +102,7 @@ Level PriorityLevel(const char* text, size_t length)
 
 }  // namespace
 
-std::string DisplayText(const char* text, size_t length)
+std::string DisplayText(const char* text, size_t length, bool cut, size_t kept)
 {
 	const size_t shown = length < kShownBytes ? length : kShownBytes;
 	const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
@@ -142,9 +143,13 @@ std::string DisplayText(const char* text, size_t length)
 		}
 		column++;
 	}
-	if (length > kShownBytes) {
-		char mark[48];
-		snprintf(mark, sizeof(mark), " \xe2\x80\xa6 (%zu bytes)", length);
+	if (length > kShownBytes || cut) {
+		char mark[80];
+		int at = snprintf(mark, sizeof(mark), cut ? " \xe2\x80\xa6 (cut at %zu bytes"
+			: " \xe2\x80\xa6 (%zu bytes", length);
+		if (kept < length)
+			at += snprintf(mark + at, sizeof(mark) - size_t(at), ", %zu kept", kept);
+		snprintf(mark + at, sizeof(mark) - size_t(at), ")");
 		result += mark;
 	}
 	return result;

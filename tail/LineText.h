@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a row shows of a line: valid UTF-8 whatever the bytes were, tabs
 // expanded, control characters made visible, and a cut with a mark when the
 // line is long; and whether the line reports an error or a warning.
@@ -5,6 +6,7 @@
 #define QB_TAIL_LINE_TEXT_H
 
 #include <stddef.h>
+#include <stdint.h>
 
 #include <string>
 
@@ -15,8 +17,12 @@ const size_t kShownBytes = 4096;
 const int kTabWidth = 8;
 
 // Invalid UTF-8, NUL and other control characters become U+FFFD; a line over
-// kShownBytes ends after them with " … (N bytes)".
-std::string DisplayText(const char* text, size_t length);
+// kShownBytes ends after them with " … (N bytes)". A line cut at the longest
+// length read says " … (cut at N bytes)"; one whose text beyond what its row
+// shows is no longer kept adds ", K kept". text holds at least the shown bytes
+// and the character that straddles their end.
+std::string DisplayText(const char* text, size_t length, bool cut = false,
+	size_t kept = SIZE_MAX);
 
 enum class Level { kNormal, kWarning, kError };
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line of quellbrook-tail.
 #ifndef QB_TAIL_OPTIONS_H
 #define QB_TAIL_OPTIONS_H
@@ -10,6 +11,8 @@ namespace tail {
 
 const int32 kDefaultLines = 10000;
 const int32 kMostLines = 1000000;
+// The list keeps two rows at the least.
+const int32 kFewestLines = 2;
 
 struct Options {
 	// Empty or "-": standard input.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "TailListView.h"
 
 #include <Clipboard.h>
@@ -31,6 +32,11 @@ TailListView::TailListView(BRect frame, int32 capacity)
 	FastListView<TailItem>(frame, "lines", capacity, B_FOLLOW_ALL_SIDES,
 		B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE)
 {
+}
+
+TailListView::~TailListView()
+{
+	ledger.closing = true;
 }
 
 void TailListView::KeyDown(const char* bytes, int32 numBytes)
@@ -67,10 +73,10 @@ void TailListView::ScrollToNewest()
 
 bool TailListView::CopySelection()
 {
-	if (fSelection.item == nullptr || be_clipboard == NULL || !be_clipboard->Lock())
+	if (ledger.selected == nullptr || be_clipboard == NULL || !be_clipboard->Lock())
 		return false;
 	be_clipboard->Clear();
-	const std::string_view text = fSelection.item->Text();
+	const std::string text = ledger.selected->Text();
 	BMessage* data = be_clipboard->Data();
 	bool stored = data != NULL
 		&& data->AddData("text/plain", B_MIME_TYPE, text.data(), ssize_t(text.size())) == B_OK

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "TailWindow.h"
 
 #include <AppDefs.h>
@@ -7,6 +8,7 @@
 #include <ScrollView.h>
 
 #include <inttypes.h>
+#include <malloc.h>
 #include <stdio.h>
 
 namespace tail {
@@ -18,6 +20,8 @@ const float kBarHeight = 28;
 // A runner may deliver a tick late and the next on time: so close together
 // they are still separate frames, closer still they are one.
 const bigtime_t kFrameSlack = 4000;
+// Memory given back by lines that left, past which it goes back to the system.
+const size_t kTrimBytes = 16 << 20;
 
 }  // namespace
 
@@ -61,14 +65,18 @@ TailWindow::TailWindow(const ViewerSettings& settings, PendingLines& pending, co
 	SetTitle(fTitle.c_str());
 
 	if (fSettings.runFrames) {
-		BMessage frame(kFrame);
-		fFrames = new BMessageRunner(BMessenger(this, NULL, NULL), &frame, kFrameInterval, -1);
+		// The reader wakes the window when lines come to it idle; the first
+		// frame looks at once.
+		BMessenger self(this, NULL, NULL);
+		fPending.SetWake([self]() { self.SendMessage(kLinesReady); });
+		PostMessage(kLinesReady);
 	}
 }
 
 TailWindow::~TailWindow()
 {
 	delete fFrames;
+	delete fTitleTick;
 }
 
 void TailWindow::MessageReceived(BMessage* message)
@@ -76,6 +84,20 @@ void TailWindow::MessageReceived(BMessage* message)
 	switch (message->what) {
 		case kFrame:
 			OnFrame();
+			break;
+		case kLinesReady:
+			if (fFrames == NULL) {
+				StartFrames();
+				OnFrame();
+			}
+			break;
+		case kTitleTick:
+			delete fTitleTick;
+			fTitleTick = NULL;
+			UpdateTitle(fClock.Steady(), true);
+			// Until the rate shown has fallen to nothing.
+			if (fFrames == NULL && fRateShown > 0)
+				ScheduleTitleTick();
 			break;
 		case kPauseBox:
 			SetPaused(fPauseBox->Value() != 0);
@@ -105,57 +127,155 @@ void TailWindow::SetPaused(bool paused)
 	fPaused = paused;
 	if (fPauseBox->Value() != (paused ? 1 : 0))
 		fPauseBox->SetValue(paused ? 1 : 0);
+	// Held lines are counted in the title, released ones entered: frames again.
+	if (fSettings.runFrames && fFrames == NULL)
+		StartFrames();
+}
+
+void TailWindow::StartFrames()
+{
+	delete fTitleTick;
+	fTitleTick = NULL;
+	BMessage frame(kFrame);
+	fFrames = new BMessageRunner(BMessenger(this, NULL, NULL), &frame, kFrameInterval, -1);
+}
+
+void TailWindow::ScheduleTitleTick()
+{
+	BMessage tick(kTitleTick);
+	fTitleTick = new BMessageRunner(BMessenger(this, NULL, NULL), &tick, kTitleInterval, 1);
+}
+
+void TailWindow::StopFramesIfIdle(bool tookLines)
+{
+	if (fFrames == NULL || tookLines || IsHeld() || fFinished)
+		return;
+	delete fFrames;
+	fFrames = NULL;
+	// Lines that came meanwhile, a change of state: frames go on.
+	if (fPending.ArmWake() || fPending.State() != fShownState
+		|| (fSettings.once && fPending.Ended())) {
+		StartFrames();
+		return;
+	}
+	ScheduleTitleTick();
 }
 
 void TailWindow::OnFrame()
 {
 	const bigtime_t now = fClock.Steady();
+	bool tookLines = false;
 	if (!IsHeld() && now - fLastBatch >= kFrameInterval - kFrameSlack) {
 		fPending.Take(fBatch);
-		if (fBatch.Count() > 0 || fBatch.Dropped() > 0) {
+		tookLines = fBatch.lines.Count() > 0 || fBatch.lines.Dropped() > 0
+			|| fBatch.hasCompletion || fBatch.hasPartial;
+		if (tookLines) {
 			EnterBatch();
 			fLastBatch = now;
 		}
 	}
 	UpdateTitle(now);
 	FinishIfDone();
+	StopFramesIfIdle(tookLines);
 }
 
 // Items are made only for the lines the list keeps: the ring of waiting lines
 // never holds more than the list's capacity.
 void TailWindow::EnterBatch()
 {
-	fCounts.skipped += fBatch.Dropped();
-	const size_t count = fBatch.Count();
-	if (count > 0) {
+	ItemLedger* ledger = fList->Ledger();
+	bool redraw = false;
+	if (fBatch.hasCompletion && fProvisional != nullptr) {
+		const Line& line = fBatch.completion;
+		fProvisional->Replace(line.when, line.text.data(), line.text.size(), line.kind);
+		fProvisional = nullptr;
+		fCounts.shown++;
+		redraw = true;
+	}
+	const bool newPartial = fBatch.hasPartial && fProvisional == nullptr;
+	if (fBatch.hasPartial && fProvisional != nullptr) {
+		const Line& line = fBatch.partial;
+		fProvisional->Replace(line.when, line.text.data(), line.text.size(), line.kind);
+		redraw = true;
+	}
+
+	fCounts.skipped += fBatch.lines.Dropped();
+	const size_t count = fBatch.lines.Count();
+	if (count > 0 || newPartial) {
 		fList->DisableForAdd(true);
 		for (size_t i = 0; i < count; i++) {
 			// Copied, so the ring's buffers serve the reader again.
-			const Line& line = fBatch.At(i);
+			const Line& line = fBatch.lines.At(i);
 			fList->AddItem(TailItem::Create(line.when, line.text.data(), line.text.size(),
-				fList->Selection()));
+				line.kind, ledger));
+			if (line.kind == LineKind::kNotice)
+				fCounts.notices++;
+			else
+				fCounts.shown++;
+		}
+		TailItem* provisional = NULL;
+		if (newPartial) {
+			const Line& line = fBatch.partial;
+			provisional = TailItem::Create(line.when, line.text.data(), line.text.size(),
+				line.kind, ledger, true);
+			fList->AddItem(provisional);
 		}
 		fList->DisableForAdd(false);
-		fCounts.shown += count;
+		// Notices may come above a line that has not ended; enough of them
+		// push it out of the list.
+		fProvisionalRow += int32(count);
+		if (fProvisional != nullptr && fProvisionalRow >= fSettings.capacity)
+			fProvisional = nullptr;
+		if (provisional != NULL) {
+			fProvisional = provisional;
+			fProvisionalRow = 0;
+		}
 		fCounts.batches++;
 	}
-	fBatch.Clear();
+	if (redraw)
+		fList->Invalidate();
+	GiveMemoryBack();
 }
 
-void TailWindow::UpdateTitle(bigtime_t now)
+void TailWindow::GiveMemoryBack()
+{
+	fFreedSinceTrim += fBatch.lines.Clear();
+	for (Line* line : {&fBatch.completion, &fBatch.partial}) {
+		fFreedSinceTrim += line->text.capacity();
+		std::string().swap(line->text);
+	}
+	ItemLedger* ledger = fList->Ledger();
+	fFreedSinceTrim += ledger->freedBytes;
+	ledger->freedBytes = 0;
+	// Long lines leave holes in the heap that short ones never fill.
+	if (fFreedSinceTrim >= kTrimBytes) {
+		malloc_trim(0);
+		fFreedSinceTrim = 0;
+	}
+}
+
+void TailWindow::UpdateTitle(bigtime_t now, bool force)
 {
 	fCounts.read = fPending.Read();
 	fCounts.filtered = fPending.FilteredOut();
+	const PendingLines::SourceState state = fPending.State();
 	const bigtime_t elapsed = now - fLastTitle;
-	if (elapsed < kTitleInterval)
+	if (elapsed < kTitleInterval && state == fShownState && !force)
 		return;
 	TitleFigures figures;
 	figures.read = fCounts.read;
-	figures.rate = (fCounts.read - fReadAtLastTitle) * 1000000 / uint64(elapsed);
+	figures.rate = elapsed > 0 ? (fCounts.read - fReadAtLastTitle) * 1000000 / uint64(elapsed) : 0;
 	figures.filtering = fSettings.filtering;
 	figures.filtered = fCounts.filtered;
 	figures.held = IsHeld();
-	figures.waiting = figures.held ? fPending.Waiting() : 0;
+	if (figures.held) {
+		const PendingLines::Held held = fPending.Waiting();
+		figures.waiting = held.waiting;
+		figures.dropped = held.dropped;
+	}
+	figures.state = state;
+	fShownState = state;
+	fRateShown = figures.rate;
 	std::string title = FormatTitle(fSettings.source, figures);
 	fLastTitle = now;
 	fReadAtLastTitle = fCounts.read;
@@ -167,7 +287,7 @@ void TailWindow::UpdateTitle(bigtime_t now)
 
 void TailWindow::FinishIfDone()
 {
-	if (!fSettings.once || fFinished || !fPending.Ended() || fPending.Waiting() > 0)
+	if (!fSettings.once || fFinished || !fPending.Ended() || fPending.HasNews())
 		return;
 	fFinished = true;
 	fCounts.read = fPending.Read();
@@ -190,7 +310,15 @@ std::string TailWindow::FormatTitle(const std::string& source, const TitleFigure
 	if (figures.held) {
 		snprintf(counts, sizeof(counts), ", paused, %" PRIu64 " waiting", figures.waiting);
 		title += counts;
+		if (figures.dropped > 0) {
+			snprintf(counts, sizeof(counts), ", %" PRIu64 " dropped", figures.dropped);
+			title += counts;
+		}
 	}
+	if (figures.state == PendingLines::SourceState::kWaitingForFile)
+		title += ", waiting for the file";
+	else if (figures.state == PendingLines::SourceState::kEnded)
+		title += ", ended";
 	return title;
 }
 

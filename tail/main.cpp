@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quellbrook-tail: a live viewer for streams of lines, newest on top, in
 // bounded memory, on FastListView.
 #include "Clock.h"
@@ -38,6 +39,7 @@ int main(int argc, char** argv)
 
 	tail::PendingLines pending(size_t(options.lines));
 	tail::LineReader reader(options.path, !options.once, pending, clock);
+	reader.StartFromLast(size_t(options.lines));
 	if (options.hasGrep && !reader.SetFilter(options.grep, &error))
 		return Fail(error);
 	if (!reader.Open(&error))

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The batch job on the kit's X11 display: a 400x300 window holding the list
 // view, full to capacity; each batch enters rows at the top and drops the
 // oldest, and ends when the X server has the pixels (the list view's own Sync).
@@ -62,8 +63,8 @@ int main(int argc, char** argv)
 			window->Lock();
 			Batch(list, job.rows);
 			window->Unlock();
-		}, [&] { presentedBefore = qb::display::PresentedBytes(); });
-		uint64 presented = qb::display::PresentedBytes() - presentedBefore;
+		}, [&] { presentedBefore = qb::display::X11Backend()->PresentedBytes(); });
+		uint64 presented = qb::display::X11Backend()->PresentedBytes() - presentedBefore;
 		printf("upload_bytes: %.0f\n", (double)presented / job.batches);
 		// The rows are 16 pixels high in the plain font.
 		printf("strip_bytes: %.0f\n", (double)job.rows * 16 * (frame.IntegerWidth() + 1) * 4);

@@ -14,9 +14,10 @@ int main(int, char**)
 	new CApp();
 	be_app->Run();
 	delete be_app;
-	qb::display::ExposureCounts exposures = qb::display::Exposures();
+	qb::display::Backend::ExposureCounts exposures = qb::display::X11Backend()->Exposures();
 	printf("exposures: %llu\n", (unsigned long long)exposures.exposures);
 	printf("whole_window_exposures: %llu\n", (unsigned long long)exposures.wholeWindow);
-	printf("presented_bytes: %llu\n", (unsigned long long)qb::display::PresentedBytes());
+	printf("presented_bytes: %llu\n",
+		(unsigned long long)qb::display::X11Backend()->PresentedBytes());
 	return 0;
 }

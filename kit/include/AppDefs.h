@@ -1,8 +1,9 @@
+// SPDX-License-Identifier: MIT
 // Message codes the kit itself sends and understands.
 #ifndef _APP_DEFS_H
 #define _APP_DEFS_H
 
-#include <SupportDefs.h>
+#include "SupportDefs.h"
 
 enum {
 	B_QUIT_REQUESTED = '_QRQ',

@@ -1,19 +1,20 @@
+// SPDX-License-Identifier: MIT
 // The application: the process's main message loop, run in the thread that
 // calls Run(), and the keeper of the process's windows.
 #ifndef _APPLICATION_H
 #define _APPLICATION_H
 
-#include <AppDefs.h>
-#include <InterfaceDefs.h>
-#include <Looper.h>
-#include <Message.h>
-#include <Messenger.h>
+#include "AppDefs.h"
+#include "InterfaceDefs.h"
+#include "Looper.h"
+#include "Message.h"
+#include "Messenger.h"
 
 class BMessage;
 class BMessageRunner;
 class BWindow;
 
-class BApplication : public BLooper {
+class QB_EXPORT BApplication : public BLooper {
 public:
 	// One per process: a second one is a programming error that ends the
 	// process with a message. A signature that is not "application/..." is
@@ -56,8 +57,8 @@ private:
 	bigtime_t fPulseRate;
 };
 
-extern BApplication* be_app;
+extern QB_EXPORT BApplication* be_app;
 // Aims at be_app; not valid while there is none.
-extern BMessenger be_app_messenger;
+extern QB_EXPORT BMessenger be_app_messenger;
 
 #endif

@@ -1,10 +1,11 @@
+// SPDX-License-Identifier: MIT
 // Every kit at once, as many programs for the platform begin.
 #ifndef _BE_H
 #define _BE_H
 
-#include <AppKit.h>
-#include <InterfaceKit.h>
-#include <KernelKit.h>
-#include <SupportKit.h>
+#include "AppKit.h"
+#include "InterfaceKit.h"
+#include "KernelKit.h"
+#include "SupportKit.h"
 
 #endif

@@ -1,12 +1,13 @@
+// SPDX-License-Identifier: MIT
 // A push button: bevelled, its label centred, sending its message when clicked.
 #ifndef _BUTTON_H
 #define _BUTTON_H
 
-#include <Control.h>
+#include "Control.h"
 
 class BMessageRunner;
 
-class BButton : public BControl {
+class QB_EXPORT BButton : public BControl {
 public:
 	BButton(BRect frame, const char* name, const char* label, BMessage* message,
 		uint32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP,

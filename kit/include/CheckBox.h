@@ -1,10 +1,11 @@
+// SPDX-License-Identifier: MIT
 // A check box: a box, a check mark while on, and the label to its right.
 #ifndef _CHECK_BOX_H
 #define _CHECK_BOX_H
 
-#include <Control.h>
+#include "Control.h"
 
-class BCheckBox : public BControl {
+class QB_EXPORT BCheckBox : public BControl {
 public:
 	BCheckBox(BRect frame, const char* name, const char* label, BMessage* message,
 		uint32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP,

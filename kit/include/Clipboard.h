@@ -1,14 +1,17 @@
+// SPDX-License-Identifier: MIT
 // The clipboard: a message of data under a lock. Lock it, Clear it, add the
-// data to Data() (text as "text/plain" of B_MIME_TYPE), Commit, Unlock. On a
-// display with an X server, committed text is offered to other programs as
-// the CLIPBOARD selection; without one the clipboard is the process's own.
+// data to Data() (text as "text/plain" of B_MIME_TYPE), Commit, Unlock. Once
+// a window is shown, the system clipboard is its display's: committed text is
+// offered to other programs (on X11 as the CLIPBOARD selection), and Lock
+// brings in text that another program copied since, as "text/plain". Before
+// that, and on the headless display, it is the process's own.
 #ifndef _CLIPBOARD_H
 #define _CLIPBOARD_H
 
-#include <Message.h>
-#include <SupportDefs.h>
+#include "Message.h"
+#include "SupportDefs.h"
 
-class BClipboard {
+class QB_EXPORT BClipboard {
 public:
 	// Only the system clipboard, "system", is shared with other programs;
 	// others live in the process.
@@ -41,6 +44,6 @@ private:
 	State* fState;
 };
 
-extern BClipboard* be_clipboard;
+extern QB_EXPORT BClipboard* be_clipboard;
 
 #endif

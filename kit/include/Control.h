@@ -1,11 +1,12 @@
+// SPDX-License-Identifier: MIT
 // The base of the kit's controls: a labelled view with a value that sends a
 // message to its target when the user operates it.
 #ifndef _CONTROL_H
 #define _CONTROL_H
 
-#include <Invoker.h>
-#include <Message.h>
-#include <View.h>
+#include "Invoker.h"
+#include "Message.h"
+#include "View.h"
 
 #include <string>
 
@@ -14,7 +15,7 @@ enum {
 	B_CONTROL_ON = 1
 };
 
-class BControl : public BView, public BInvoker {
+class QB_EXPORT BControl : public BView, public BInvoker {
 public:
 	BControl(BRect frame, const char* name, const char* label, BMessage* message,
 		uint32 resizingMode, uint32 flags);

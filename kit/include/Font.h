@@ -1,8 +1,9 @@
+// SPDX-License-Identifier: MIT
 // Fonts: a family, a style and a size. One point is one pixel.
 #ifndef _FONT_H
 #define _FONT_H
 
-#include <SupportDefs.h>
+#include "SupportDefs.h"
 
 #include <atomic>
 
@@ -35,7 +36,7 @@ struct FontAccess;
 namespace render { class FontFace; }
 }
 
-class BFont {
+class QB_EXPORT BFont {
 public:
 	// A copy of the plain font: DejaVu Sans, Book, 11 points.
 	BFont();
@@ -82,8 +83,8 @@ private:
 	mutable std::atomic<qb::render::FontFace*> fFace;
 };
 
-extern const BFont* be_plain_font;
-extern const BFont* be_bold_font;
-extern const BFont* be_fixed_font;
+extern QB_EXPORT const BFont* be_plain_font;
+extern QB_EXPORT const BFont* be_bold_font;
+extern QB_EXPORT const BFont* be_fixed_font;
 
 #endif

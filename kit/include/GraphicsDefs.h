@@ -1,8 +1,9 @@
+// SPDX-License-Identifier: MIT
 // Colours, patterns and drawing modes.
 #ifndef _GRAPHICS_DEFS_H
 #define _GRAPHICS_DEFS_H
 
-#include <SupportDefs.h>
+#include "SupportDefs.h"
 
 struct pattern {
 	uint8 data[8];
@@ -23,9 +24,9 @@ inline bool operator!=(const pattern& a, const pattern& b)
 }
 
 // Set bits draw in the high colour, clear bits in the low colour.
-extern const pattern B_SOLID_HIGH;
-extern const pattern B_MIXED_COLORS;
-extern const pattern B_SOLID_LOW;
+extern QB_EXPORT const pattern B_SOLID_HIGH;
+extern QB_EXPORT const pattern B_MIXED_COLORS;
+extern QB_EXPORT const pattern B_SOLID_LOW;
 
 struct rgb_color {
 	uint8 red;
@@ -58,8 +59,8 @@ inline rgb_color make_color(uint8 red, uint8 green, uint8 blue, uint8 alpha = 25
 }
 
 // A view whose view colour is this one is not erased before it draws.
-extern const rgb_color B_TRANSPARENT_COLOR;
-extern const rgb_color B_TRANSPARENT_32_BIT;
+extern QB_EXPORT const rgb_color B_TRANSPARENT_COLOR;
+extern QB_EXPORT const rgb_color B_TRANSPARENT_32_BIT;
 
 enum drawing_mode {
 	B_OP_COPY,

@@ -1,16 +1,17 @@
+// SPDX-License-Identifier: MIT
 // An object that receives messages on the thread of the looper it belongs to.
 #ifndef _HANDLER_H
 #define _HANDLER_H
 
-#include <Message.h>
-#include <SupportDefs.h>
+#include "Message.h"
+#include "SupportDefs.h"
 
 #include <string>
 
 class BLooper;
 class BMessage;
 
-class BHandler {
+class QB_EXPORT BHandler {
 public:
 	explicit BHandler(const char* name = NULL);
 	virtual ~BHandler();

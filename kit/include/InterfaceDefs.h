@@ -1,8 +1,9 @@
+// SPDX-License-Identifier: MIT
 // Constants of the Interface Kit: keys, modifiers, orientations, UI colours.
 #ifndef _INTERFACE_DEFS_H
 #define _INTERFACE_DEFS_H
 
-#include <GraphicsDefs.h>
+#include "GraphicsDefs.h"
 
 // Bytes delivered in B_KEY_DOWN's "bytes" for the keys that have no character.
 enum {
@@ -89,11 +90,11 @@ enum color_which {
 };
 
 // The colours the kit's controls are drawn in.
-rgb_color ui_color(color_which which);
-rgb_color keyboard_navigation_color();
+QB_EXPORT rgb_color ui_color(color_which which);
+QB_EXPORT rgb_color keyboard_navigation_color();
 
 // Lighten or darken a colour by a tint factor: 1.0 leaves it; above darkens, below lightens.
-rgb_color tint_color(rgb_color color, float tint);
+QB_EXPORT rgb_color tint_color(rgb_color color, float tint);
 
 #define B_LIGHTEN_MAX_TINT 0.0f
 #define B_LIGHTEN_2_TINT 0.385f

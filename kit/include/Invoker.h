@@ -1,17 +1,18 @@
+// SPDX-License-Identifier: MIT
 // Something that sends a model message to a target when invoked. Written to
 // be a second base class beside BView (no virtual base).
 #ifndef _INVOKER_H
 #define _INVOKER_H
 
-#include <Message.h>
-#include <Messenger.h>
-#include <SupportDefs.h>
+#include "Message.h"
+#include "Messenger.h"
+#include "SupportDefs.h"
 
 class BHandler;
 class BLooper;
 class BMessage;
 
-class BInvoker {
+class QB_EXPORT BInvoker {
 public:
 	BInvoker();
 	// Takes ownership of message.

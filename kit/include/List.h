@@ -1,10 +1,11 @@
+// SPDX-License-Identifier: MIT
 // An ordered list of untyped pointers. The list never owns what it points to.
 #ifndef _LIST_H
 #define _LIST_H
 
-#include <SupportDefs.h>
+#include "SupportDefs.h"
 
-class BList {
+class QB_EXPORT BList {
 public:
 	// The storage grows by blockSize items at a time and is kept until the
 	// list is destroyed, so refilling an emptied list does not allocate.

@@ -1,10 +1,11 @@
+// SPDX-License-Identifier: MIT
 // A message loop: a thread that takes messages from its queue in the order
 // they were posted and hands them to their handlers, one at a time.
 #ifndef _LOOPER_H
 #define _LOOPER_H
 
-#include <Handler.h>
-#include <OS.h>
+#include "Handler.h"
+#include "OS.h"
 
 #include <memory>
 #include <vector>
@@ -19,7 +20,7 @@ struct LooperAccess;
 // The queue grows as needed; the capacity is accepted for compatibility.
 #define B_LOOPER_PORT_DEFAULT_CAPACITY 200
 
-class BLooper : public BHandler {
+class QB_EXPORT BLooper : public BHandler {
 public:
 	BLooper(const char* name = NULL, int32 priority = B_NORMAL_PRIORITY,
 		int32 portCapacity = B_LOOPER_PORT_DEFAULT_CAPACITY);
@@ -92,7 +93,7 @@ private:
 	// The loop of the looper's thread; true when it ended by Quit() on this
 	// thread, which then still holds the lock and deletes the looper.
 	bool RunLoop();
-	static void RunThread(BLooper* looper, std::shared_ptr<qb::LooperPort> port);
+	QB_HIDDEN static void RunThread(BLooper* looper, std::shared_ptr<qb::LooperPort> port);
 
 	std::shared_ptr<qb::LooperPort> fPort;
 	std::vector<BHandler*> fHandlers;

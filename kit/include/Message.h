@@ -1,14 +1,15 @@
+// SPDX-License-Identifier: MIT
 // A message: a four-character code in `what` and any number of named fields,
 // each holding one or more values of a single type.
 #ifndef _MESSAGE_H
 #define _MESSAGE_H
 
-#include <AppDefs.h>
-#include <Messenger.h>
-#include <Point.h>
-#include <Rect.h>
-#include <SupportDefs.h>
-#include <TypeConstants.h>
+#include "AppDefs.h"
+#include "Messenger.h"
+#include "Point.h"
+#include "Rect.h"
+#include "SupportDefs.h"
+#include "TypeConstants.h"
 
 #include <sys/types.h>
 
@@ -22,7 +23,7 @@ class RunnerService;
 struct MessagePrinter;
 }
 
-class BMessage {
+class QB_EXPORT BMessage {
 public:
 	uint32 what;
 

@@ -1,15 +1,16 @@
+// SPDX-License-Identifier: MIT
 // Sends copies of a message to a target at a fixed interval. One kit-wide
 // timer thread serves every runner.
 #ifndef _MESSAGE_RUNNER_H
 #define _MESSAGE_RUNNER_H
 
-#include <Message.h>
-#include <Messenger.h>
-#include <SupportDefs.h>
+#include "Message.h"
+#include "Messenger.h"
+#include "SupportDefs.h"
 
 class BMessage;
 
-class BMessageRunner {
+class QB_EXPORT BMessageRunner {
 public:
 	// Keeps its own copy of message and sends a copy every interval
 	// microseconds, the first one interval after construction; count -1

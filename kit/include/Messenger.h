@@ -1,10 +1,11 @@
+// SPDX-License-Identifier: MIT
 // An address for messages: a handler in a looper. A messenger stays safe to
 // use after its target is gone; sending then fails with an error status.
 #ifndef _MESSENGER_H
 #define _MESSENGER_H
 
-#include <OS.h>
-#include <SupportDefs.h>
+#include "OS.h"
+#include "SupportDefs.h"
 
 #include <memory>
 
@@ -17,7 +18,7 @@ class LooperPort;
 class RunnerService;
 }
 
-class BMessenger {
+class QB_EXPORT BMessenger {
 public:
 	// Aims at nothing: IsValid() is false.
 	BMessenger();

@@ -1,8 +1,9 @@
+// SPDX-License-Identifier: MIT
 // Time and thread services of the system library.
 #ifndef _OS_H
 #define _OS_H
 
-#include <SupportDefs.h>
+#include "SupportDefs.h"
 
 #define B_INFINITE_TIMEOUT ((bigtime_t)INT64_MAX)
 
@@ -19,13 +20,13 @@ enum {
 };
 
 // Microseconds on a monotonic clock; never goes backwards.
-bigtime_t system_time();
+QB_EXPORT bigtime_t system_time();
 
 // Sleeps the calling thread for the given number of microseconds.
-status_t snooze(bigtime_t microseconds);
+QB_EXPORT status_t snooze(bigtime_t microseconds);
 
 // With NULL, the calling thread's id; threads are not looked up by name, so
 // any name gives B_NAME_NOT_FOUND.
-thread_id find_thread(const char* name);
+QB_EXPORT thread_id find_thread(const char* name);
 
 #endif

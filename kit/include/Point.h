@@ -1,12 +1,13 @@
+// SPDX-License-Identifier: MIT
 // A point in a two-dimensional coordinate system.
 #ifndef _POINT_H
 #define _POINT_H
 
-#include <SupportDefs.h>
+#include "SupportDefs.h"
 
 class BRect;
 
-class BPoint {
+class QB_EXPORT BPoint {
 public:
 	float x;
 	float y;
@@ -43,6 +44,6 @@ public:
 	bool operator!=(const BPoint& other) const { return !(*this == other); }
 };
 
-extern const BPoint B_ORIGIN;
+extern QB_EXPORT const BPoint B_ORIGIN;
 
 #endif

@@ -1,10 +1,11 @@
+// SPDX-License-Identifier: MIT
 // A rectangle with inclusive edges: (0, 0, 9, 9) covers 10 x 10 pixels.
 #ifndef _RECT_H
 #define _RECT_H
 
-#include <Point.h>
+#include "Point.h"
 
-class BRect {
+class QB_EXPORT BRect {
 public:
 	float left;
 	float top;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A set of pixels described as non-overlapping rectangles.
 //
 // Rectangles map to pixels as views draw them: a BRect with integral
@@ -9,7 +10,7 @@
 #ifndef _REGION_H
 #define _REGION_H
 
-#include <Rect.h>
+#include "Rect.h"
 
 namespace qb { struct RegionAccess; }
 
@@ -21,7 +22,7 @@ struct clipping_rect {
 	int32 bottom;
 };
 
-class BRegion {
+class QB_EXPORT BRegion {
 public:
 	BRegion();
 	BRegion(const BRegion& other);

@@ -1,9 +1,10 @@
+// SPDX-License-Identifier: MIT
 // A scroll bar: two arrows, a track and a thumb; its value is the scroll
 // position of the target view on the bar's axis.
 #ifndef _SCROLL_BAR_H
 #define _SCROLL_BAR_H
 
-#include <View.h>
+#include "View.h"
 
 #include <string>
 
@@ -16,7 +17,7 @@ namespace qb {
 struct InterfaceAccess;
 }
 
-class BScrollBar : public BView {
+class QB_EXPORT BScrollBar : public BView {
 public:
 	BScrollBar(BRect frame, const char* name, BView* target, float min, float max,
 		orientation direction);

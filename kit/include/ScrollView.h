@@ -1,11 +1,12 @@
+// SPDX-License-Identifier: MIT
 // A view that frames a target view with a border and scroll bars.
 #ifndef _SCROLL_VIEW_H
 #define _SCROLL_VIEW_H
 
-#include <ScrollBar.h>
-#include <View.h>
+#include "ScrollBar.h"
+#include "View.h"
 
-class BScrollView : public BView {
+class QB_EXPORT BScrollView : public BView {
 public:
 	// Grows around target, which keeps its place: the scroll view takes the
 	// target's frame extended by the border and the bars, and adopts the target.

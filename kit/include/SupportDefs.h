@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Basic types and status codes shared by the whole kit.
 #ifndef _SUPPORT_DEFS_H
 #define _SUPPORT_DEFS_H
@@ -6,6 +7,13 @@
 #include <stdint.h>
 #include <limits.h>
 #include <sys/types.h>
+
+// What the kit's shared library exports: the platform's classes, functions
+// and objects. The kit is built with hidden visibility, so nothing else of it
+// is reachable from outside.
+#define QB_EXPORT __attribute__((visibility("default")))
+// A member of an exported class that only the kit's own code calls.
+#define QB_HIDDEN __attribute__((visibility("hidden")))
 
 typedef int8_t   int8;
 typedef uint8_t  uint8;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A labelled one-line text field: the label on the left of the divider, a
 // BTextView in a sunken frame on its right. Enter sends the control's
 // message, and so does leaving the field after its text changed. Every
@@ -6,14 +7,14 @@
 #ifndef _TEXT_CONTROL_H
 #define _TEXT_CONTROL_H
 
-#include <Control.h>
-#include <TextView.h>
+#include "Control.h"
+#include "TextView.h"
 
 namespace qb {
 class TextControlInput;
 }
 
-class BTextControl : public BControl {
+class QB_EXPORT BTextControl : public BControl {
 public:
 	// The text view takes the keyboard navigation: B_NAVIGABLE in flags goes
 	// to it, not to the control.

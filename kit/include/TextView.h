@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A view that shows and edits text: one line of UTF-8, with a caret, a
 // selection, the clipboard and horizontal scrolling that keeps the caret in
 // sight. Offsets are bytes of UTF-8; the caret and every deletion stop only
@@ -5,10 +6,10 @@
 #ifndef _TEXT_VIEW_H
 #define _TEXT_VIEW_H
 
-#include <Font.h>
-#include <GraphicsDefs.h>
-#include <InterfaceDefs.h>
-#include <View.h>
+#include "Font.h"
+#include "GraphicsDefs.h"
+#include "InterfaceDefs.h"
+#include "View.h"
 
 #include <string>
 #include <vector>
@@ -29,7 +30,7 @@ struct text_run_array {
 	text_run runs[1];
 };
 
-class BTextView : public BView {
+class QB_EXPORT BTextView : public BView {
 public:
 	// textRect: where the text lies, in the view's coordinates.
 	BTextView(BRect frame, const char* name, BRect textRect, uint32 resizingMode,

@@ -1,8 +1,9 @@
+// SPDX-License-Identifier: MIT
 // Type codes of the values a BMessage field can hold.
 #ifndef _TYPE_CONSTANTS_H
 #define _TYPE_CONSTANTS_H
 
-#include <SupportDefs.h>
+#include "SupportDefs.h"
 
 enum {
 	B_ANY_TYPE = 'ANYT',

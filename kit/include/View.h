@@ -1,14 +1,15 @@
+// SPDX-License-Identifier: MIT
 // A view: a rectangle of a window that draws itself and takes input. Views
 // form a tree; a view's coordinate system has its origin where its bounds say.
 #ifndef _VIEW_H
 #define _VIEW_H
 
-#include <Font.h>
-#include <GraphicsDefs.h>
-#include <Handler.h>
-#include <InterfaceDefs.h>
-#include <Rect.h>
-#include <Region.h>
+#include "Font.h"
+#include "GraphicsDefs.h"
+#include "Handler.h"
+#include "InterfaceDefs.h"
+#include "Rect.h"
+#include "Region.h"
 
 class BMessage;
 class BScrollBar;
@@ -81,7 +82,7 @@ enum {
 	B_OUTSIDE_VIEW
 };
 
-class BView : public BHandler {
+class QB_EXPORT BView : public BHandler {
 public:
 	BView(BRect frame, const char* name, uint32 resizingMode, uint32 flags);
 	virtual ~BView();

@@ -1,11 +1,12 @@
+// SPDX-License-Identifier: MIT
 // A window: a looper with its own thread, a tree of views and a pixel buffer
 // shown on the display.
 #ifndef _WINDOW_H
 #define _WINDOW_H
 
-#include <InterfaceDefs.h>
-#include <Looper.h>
-#include <Rect.h>
+#include "InterfaceDefs.h"
+#include "Looper.h"
+#include "Rect.h"
 
 class BMessage;
 class BView;
@@ -46,7 +47,7 @@ enum {
 #define B_CURRENT_WORKSPACE 0
 #define B_ALL_WORKSPACES 0xffffffff
 
-class BWindow : public BLooper {
+class QB_EXPORT BWindow : public BLooper {
 public:
 	// frame: the content area in screen coordinates.
 	BWindow(BRect frame, const char* title, window_type type, uint32 flags,

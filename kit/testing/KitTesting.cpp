@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <KitTesting.h>
 
 #include <AppDefs.h>
@@ -95,11 +96,7 @@ void MouseUp(BWindow* window, BPoint where)
 
 void Wheel(BWindow* window, BPoint where, float deltaY, float deltaX)
 {
-	BMessage message(B_MOUSE_WHEEL_CHANGED);
-	message.AddInt64("when", system_time());
-	message.AddPoint("where", where);
-	message.AddFloat("be:wheel_delta_x", deltaX);
-	message.AddFloat("be:wheel_delta_y", deltaY);
+	BMessage message = display::MakeWheelMessage(where, deltaX, deltaY);
 	Post(window, &message);
 }
 
@@ -115,24 +112,19 @@ void KeyDown(BWindow* window, const char* bytes, uint32 modifiers)
 
 void ResizeWindow(BWindow* window, float width, float height)
 {
-	BMessage message(B_WINDOW_RESIZED);
-	message.AddInt64("when", system_time());
-	message.AddFloat("width", width);
-	message.AddFloat("height", height);
+	BMessage message = display::MakeResizeMessage(width, height);
 	Post(window, &message);
 }
 
 void SetWindowActive(BWindow* window, bool active)
 {
-	BMessage message(B_WINDOW_ACTIVATED);
-	message.AddInt64("when", system_time());
-	message.AddBool("active", active);
+	BMessage message = display::MakeActivationMessage(active);
 	Post(window, &message);
 }
 
 void RequestClose(BWindow* window)
 {
-	BMessage message(B_QUIT_REQUESTED);
+	BMessage message = display::MakeCloseRequestMessage();
 	Post(window, &message);
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drives windows of the headless display from tests: injects input through the
 // same path as a real display's events (so the hooks run on the window's
 // thread), waits until a window is idle and reads back its pixels.
@@ -5,10 +6,10 @@
 #ifndef QB_KIT_TESTING_H
 #define QB_KIT_TESTING_H
 
-#include <GraphicsDefs.h>
-#include <InterfaceDefs.h>
-#include <Rect.h>
-#include <SupportDefs.h>
+#include "GraphicsDefs.h"
+#include "InterfaceDefs.h"
+#include "Rect.h"
+#include "SupportDefs.h"
 
 #include <vector>
 
@@ -18,28 +19,28 @@ namespace qb {
 namespace testing {
 
 // Windows shown from now on use the headless display (as QB_DISPLAY=headless).
-void UseHeadlessDisplay();
+QB_EXPORT void UseHeadlessDisplay();
 
 // Blocks until the window has dispatched every message queued before the call
 // and drawn every pending update; false on timeout or when the window is gone.
-bool WaitForIdle(BWindow* window, bigtime_t timeout = 5000000);
+QB_EXPORT bool WaitForIdle(BWindow* window, bigtime_t timeout = 5000000);
 
-void MouseDown(BWindow* window, BPoint where, uint32 buttons = B_PRIMARY_MOUSE_BUTTON,
+QB_EXPORT void MouseDown(BWindow* window, BPoint where, uint32 buttons = B_PRIMARY_MOUSE_BUTTON,
 	int32 clicks = 1, uint32 modifiers = 0);
 // The buttons stay as currently held.
-void MouseMove(BWindow* window, BPoint where);
-void MouseUp(BWindow* window, BPoint where);
-void Wheel(BWindow* window, BPoint where, float deltaY, float deltaX = 0);
+QB_EXPORT void MouseMove(BWindow* window, BPoint where);
+QB_EXPORT void MouseUp(BWindow* window, BPoint where);
+QB_EXPORT void Wheel(BWindow* window, BPoint where, float deltaY, float deltaX = 0);
 // The key-down of bytes, then its key-up.
-void KeyDown(BWindow* window, const char* bytes, uint32 modifiers = 0);
+QB_EXPORT void KeyDown(BWindow* window, const char* bytes, uint32 modifiers = 0);
 // The new Bounds() width and height.
-void ResizeWindow(BWindow* window, float width, float height);
-void SetWindowActive(BWindow* window, bool active);
+QB_EXPORT void ResizeWindow(BWindow* window, float width, float height);
+QB_EXPORT void SetWindowActive(BWindow* window, bool active);
 // As the close button: QuitRequested, and the window closes if it agrees.
-void RequestClose(BWindow* window);
+QB_EXPORT void RequestClose(BWindow* window);
 
 // The window's pixel buffer; call after WaitForIdle.
-rgb_color PixelAt(BWindow* window, int32 x, int32 y);
+QB_EXPORT rgb_color PixelAt(BWindow* window, int32 x, int32 y);
 
 struct Snapshot {
 	int32 width = 0;
@@ -49,8 +50,8 @@ struct Snapshot {
 };
 
 // An invalid area captures the whole window.
-Snapshot Capture(BWindow* window, BRect area = BRect());
-status_t SaveWindowPNG(BWindow* window, const char* path);
+QB_EXPORT Snapshot Capture(BWindow* window, BRect area = BRect());
+QB_EXPORT status_t SaveWindowPNG(BWindow* window, const char* path);
 
 }  // namespace testing
 }  // namespace qb

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Row metrics, the drawing pass and the upkeep of the vertical scroll bar.
 #include "ListTestSupport.h"
 
@@ -9,11 +10,15 @@ namespace {
 
 class ListDrawTest : public HeadlessTest {
 protected:
+	// Leaves the window idle with the batch drawn and the log of draws empty.
+	// The window's thread appends to the log while it draws: tests read it with
+	// the window locked.
 	void Fill(ListWindow<RecordingItem>& view, int32 count)
 	{
 		view.window->Lock();
 		AddRecordingBatch(view.list, count, &fNextId, &fLog);
 		view.window->Unlock();
+		view.Idle();
 		fLog.draws.clear();
 	}
 
@@ -61,10 +66,9 @@ TEST_P(DrawPassTest, HandsOnlyTheTouchedRowsToTheirItems)
 	RecordingList* list = view.list;
 	const int32 h = Inspect::RowHeight(*list);
 
-	view.window->Lock();
+	ScopedLock lock(view.window);
 	list->Draw(BRect(0, float(c.topRow * h + c.topPixel), 400, float(c.bottomRow * h + c.bottomPixel)));
 	const float right = list->Bounds().right;
-	view.window->Unlock();
 
 	EXPECT_EQ(c.start, Inspect::DrawStart(*list));
 	EXPECT_EQ(c.stop, Inspect::DrawStop(*list));
@@ -122,11 +126,11 @@ TEST_F(ListDrawTest, APassBelowTheLastSlotReturnsAtOnce)
 
 	BRegion clip;
 	list->GetClippingRegion(&clip);
-	view.window->Unlock();
 	EXPECT_TRUE(fLog.draws.empty());
 	EXPECT_EQ(61, Inspect::DrawStart(*list));
 	EXPECT_EQ(stop, Inspect::DrawStop(*list));
 	EXPECT_EQ(narrowed, clip) << "the clipping is left alone";
+	view.window->Unlock();
 }
 
 TEST_F(ListDrawTest, APassLiftsTheClippingEvenWhenNothingIsDrawn)
@@ -142,10 +146,9 @@ TEST_F(ListDrawTest, APassLiftsTheClippingEvenWhenNothingIsDrawn)
 	list->Draw(BRect(0, 0, 400, 299));
 	BRegion clip;
 	list->GetClippingRegion(&clip);
-	view.window->Unlock();
-
 	EXPECT_TRUE(fLog.draws.empty());
 	EXPECT_EQ(unconstrained, clip);
+	view.window->Unlock();
 }
 
 TEST_F(ListDrawTest, RowsKeepTheirLeftEdgeAtZeroWhenScrolledSideways)
@@ -155,12 +158,13 @@ TEST_F(ListDrawTest, RowsKeepTheirLeftEdgeAtZeroWhenScrolledSideways)
 	RecordingList* list = view.list;
 	const int32 h = Inspect::RowHeight(*list);
 
-	view.window->Lock();
+	// The scroll leaves an update pending: read the draws before the window's
+	// thread may draw it.
+	ScopedLock lock(view.window);
 	list->ScrollTo(BPoint(30, 0));
 	fLog.draws.clear();
 	list->Draw(BRect(30, float(2 * h), 430, float(2 * h + 3)));
 	const BRect bounds = list->Bounds();
-	view.window->Unlock();
 
 	ASSERT_EQ(30.0f, bounds.left);
 	ASSERT_FALSE(fLog.draws.empty());
@@ -261,10 +265,9 @@ TEST_P(ListResizeTest, SetsPageSizeProportionRangeAndSteps)
 	view.window->Unlock();
 	view.Idle();
 
-	view.window->Lock();
+	ScopedLock lock(view.window);
 	ASSERT_EQ(c.newHeight, list->Bounds().Height());
 	Bar bar = ReadBar(Inspect::VerticalBar(*list));
-	view.window->Unlock();
 	const float total = float(c.items * h);
 	EXPECT_EQ(int32(c.newHeight) / h + 1, Inspect::ItemsPerPage(*list));
 	EXPECT_FLOAT_EQ(c.items > 0 ? c.newHeight / total : 1.0f, bar.proportion);
@@ -323,9 +326,9 @@ TEST_F(ListBarTest, AParentThatIsNotAScrollViewLeavesTheBarsUnused)
 		qb::testing::KeyDown(view.window, bytes);
 	}
 	view.Idle();
+	view.window->Lock();
 	EXPECT_EQ(35, Inspect::Count(*list));
 	EXPECT_EQ(150 / Inspect::RowHeight(*list) + 1, Inspect::ItemsPerPage(*list));
-	view.window->Lock();
 	EXPECT_EQ(0.0f, list->Bounds().left);
 	EXPECT_EQ(31, Inspect::OffsetOf(*list, Inspect::SelectedIndex(*list)));
 	view.window->Unlock();

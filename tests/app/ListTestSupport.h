@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shared by the list view's tests: a window around a list view in a scroll
 // view, an item type that records what the list view does to it, and read
 // access to the list view's ring and selection.
@@ -230,7 +231,7 @@ struct ListWindow {
 			window->Quit();
 	}
 
-	void Idle() { ASSERT_TRUE(qb::testing::WaitForIdle(window)); }
+	void Idle() { ASSERT_TRUE(qb::testing::WaitForIdle(window, qbtest::kPatience)); }
 
 	// A point of the list view in the window's coordinates.
 	BPoint InWindow(BPoint inView) const

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Mouse selection and the drag auto-scroll with its runner.
 #include "ListTestSupport.h"
 
@@ -74,15 +75,6 @@ protected:
 		BMessageRunner* runner = Inspect::Runner(*fList);
 		fView->window->Unlock();
 		return runner;
-	}
-
-	// Waits until the condition holds with the window locked.
-	bool Eventually(const std::function<bool()>& condition)
-	{
-		return WaitFor([&] {
-			ScopedLock lock(fView->window);
-			return condition();
-		});
 	}
 
 	ItemLog fLog;
@@ -202,7 +194,7 @@ TEST_F(ListMouseTest, MovesOutsideKeepTheRunnerTicking)
 	// A runner made anew on every move would never reach its first tick.
 	Fill(30);
 	Press(Row(2));
-	const bigtime_t deadline = system_time() + 10000000;
+	const bigtime_t deadline = system_time() + qbtest::kPatience;
 	bool moved = false;
 	for (int i = 0; !moved && system_time() < deadline; i++) {
 		Move(Below(float(4 + i % 8)));
@@ -224,7 +216,7 @@ TEST_F(ListMouseTest, HoldingAboveTheViewMovesTheSelectionToTheTopRow)
 	ASSERT_EQ(20, SelectedOffset());
 
 	Move(Above(2 * fH + 1));
-	ASSERT_TRUE(Eventually([this] {
+	ASSERT_TRUE(qbtest::WaitForLocked(fView->window, [this] {
 		const int32 index = Inspect::SelectedIndex(*fList);
 		return Inspect::OffsetOf(*fList, index) == 0 && fList->Bounds().top == 0;
 	})) << "the selection and the view reach the top";
@@ -241,7 +233,7 @@ TEST_F(ListMouseTest, WithoutASelectionTheFirstTickBelowSelectsTheTopRow)
 	fView->window->Unlock();
 
 	Move(Below(2 * fH + 3));
-	ASSERT_TRUE(Eventually([this] {
+	ASSERT_TRUE(qbtest::WaitForLocked(fView->window, [this] {
 		const int32 index = Inspect::SelectedIndex(*fList);
 		return index >= 0 && Inspect::OffsetOf(*fList, index) >= 6;
 	}));

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ring of item slots: capacity, links, head and count, the arithmetic
 // between ring indexes and display offsets, overwriting and destruction.
 #include "FailingAllocation.h"
@@ -292,12 +293,11 @@ TEST_F(RingTest, ABatchOutsideAWindowEntersTheRing)
 	EXPECT_FLOAT_EQ(299.0f / float(32 * h), bar->Proportion());
 
 	// Once back in a window, the rows show up.
+	ScopedLock lock(view.window);
 	fLog.draws.clear();
-	view.window->Lock();
 	view.window->AddChild(view.scroller);
 	view.list->Invalidate();
 	view.window->UpdateIfNeeded();
-	view.window->Unlock();
 	EXPECT_FALSE(fLog.draws.empty());
 	EXPECT_EQ(fNextId - 1, fLog.draws.front().id);
 }

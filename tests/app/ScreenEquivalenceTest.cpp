@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // After any sequence of batches, selections and scrolls, what the list view
 // shows equals the same list painted from scratch, pixel for pixel.
 #include "ListTestSupport.h"
@@ -52,7 +53,7 @@ TEST_P(ScreenEquivalenceTest, BatchesLeaveTheScreenAsARepaintWouldPaintIt)
 		list->DisableForAdd(false);
 		view.window->Unlock();
 
-		ASSERT_TRUE(qb::testing::WaitForIdle(view.window));
+		ASSERT_TRUE(qb::testing::WaitForIdle(view.window, qbtest::kPatience));
 		ASSERT_EQ("", qbtest::DifferenceFromRepaint(view.window, list))
 			<< "step " << step << ", " << count << " items, " << Inspect::Count(*list)
 			<< " in the list, scrolled to " << bar->Value();

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The demonstration shell: its window and views as built, the messages of
 // its controls and its timer, the message dump and closing down.
 #include "ListTestSupport.h"
@@ -95,7 +96,7 @@ protected:
 		fApplication = new CApp;
 		ASSERT_EQ(1, be_app->CountWindows());
 		fWindow = be_app->WindowAt(0);
-		ASSERT_TRUE(qb::testing::WaitForIdle(fWindow));
+		ASSERT_TRUE(qb::testing::WaitForIdle(fWindow, qbtest::kPatience));
 		fWindow->Lock();
 		fTop = fWindow->FindView("The View");
 		fList = dynamic_cast<ItemList*>(fWindow->FindView("a FastListView"));
@@ -110,7 +111,7 @@ protected:
 	{
 		BMessage message(what);
 		ASSERT_EQ(B_OK, fWindow->PostMessage(&message, fTop));
-		ASSERT_TRUE(qb::testing::WaitForIdle(fWindow));
+		ASSERT_TRUE(qb::testing::WaitForIdle(fWindow, qbtest::kPatience));
 	}
 
 	// Items are made on the window's thread, which holds the lock meanwhile.
@@ -146,7 +147,7 @@ protected:
 		const BPoint where = CenterOf(name);
 		qb::testing::MouseDown(fWindow, where);
 		qb::testing::MouseUp(fWindow, where);
-		ASSERT_TRUE(qb::testing::WaitForIdle(fWindow));
+		ASSERT_TRUE(qb::testing::WaitForIdle(fWindow, qbtest::kPatience));
 	}
 
 	CApp* fApplication = NULL;
@@ -286,7 +287,7 @@ TEST_F(ShellTest, TheTimerAddsFiveEntriesATickUntilSwitchedOff)
 	EXPECT_EQ(made - first, 5 * ticks) << "each tick is printed, then makes one batch of five";
 	// A timer still running would tick meanwhile.
 	ASSERT_TRUE(LetTicksPass(kTimerInterval));
-	ASSERT_TRUE(qb::testing::WaitForIdle(fWindow));
+	ASSERT_TRUE(qb::testing::WaitForIdle(fWindow, qbtest::kPatience));
 	EXPECT_EQ(made, ItemsMade());
 
 	Click("timer");

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The demonstration's item: its numbered text and how it paints a row.
 #include "ListTestSupport.h"
 
@@ -60,7 +61,7 @@ protected:
 		fHost->SetViewColor(kHostColor);
 		fWindow->AddChild(fHost);
 		fWindow->Show();
-		ASSERT_TRUE(qb::testing::WaitForIdle(fWindow));
+		ASSERT_TRUE(qb::testing::WaitForIdle(fWindow, qbtest::kPatience));
 	}
 
 	void TearDown() override
@@ -87,7 +88,7 @@ protected:
 
 	qb::testing::Snapshot Capture(BRect area)
 	{
-		EXPECT_TRUE(qb::testing::WaitForIdle(fWindow));
+		EXPECT_TRUE(qb::testing::WaitForIdle(fWindow, qbtest::kPatience));
 		return qb::testing::Capture(fWindow, area);
 	}
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Batches of the list view on a real X server: what the window shows, read
 // back with XGetImage, equals a full repaint of it after batches of 1, 5 and
 // 100 rows, scrolled and not, after the window was covered while batches went
@@ -11,14 +12,16 @@
 
 #include "E2eProcess.h"
 #include "XDriver.h"
+#include "XServerTest.h"
 
 #include <sstream>
 #include <string>
 
 namespace {
 
+using namespace qb::e2e;
+
 const char* kTitle = "Quellbrook batch readback";
-const int kWaitMs = 20000;
 
 // Empty when the two images are equal; otherwise where they first differ.
 std::string Difference(const qb::XImageData& shown, const qb::XImageData& repainted)
@@ -41,18 +44,17 @@ std::string Difference(const qb::XImageData& shown, const qb::XImageData& repain
 	return "";
 }
 
-class BatchReadbackTest : public ::testing::Test {
+class BatchReadbackTest : public XServerTest {
 protected:
 	void SetUp() override
 	{
-		if (qb::e2e::FindInPath("Xvfb").empty())
-			GTEST_SKIP() << "Xvfb is not installed";
-		std::string error;
-		ASSERT_TRUE(fServer.Start(&error)) << error;
+		XServerTest::SetUp();
+		if (IsSkipped() || HasFatalFailure())
+			return;
 		ASSERT_TRUE(fProgram.Start(QB_BATCH_WINDOW, {}, fServer.ClientEnvironment(), true));
 		fDriver.reset(new qb::XDriver(fServer.DisplayName().c_str()));
 		ASSERT_TRUE(fDriver->IsOpen());
-		fWindow = fDriver->WaitForWindow(kTitle, kWaitMs);
+		fWindow = fDriver->WaitForWindow(kTitle, kPatienceMs);
 		ASSERT_NE(fWindow, 0u) << "no window titled \"" << kTitle << "\"";
 		Step("m");
 	}
@@ -61,7 +63,7 @@ protected:
 	{
 		if (fWindow != 0) {
 			fDriver->RequestClose(fWindow);
-			EXPECT_EQ(fProgram.WaitForExit(kWaitMs), 0);
+			EXPECT_EQ(fProgram.WaitForExit(kPatienceMs), 0);
 		}
 	}
 
@@ -70,8 +72,7 @@ protected:
 	{
 		ASSERT_TRUE(fDriver->Key(fWindow, key)) << key;
 		const int answers = ++fSteps;
-		ASSERT_TRUE(qb::e2e::WaitUntil(
-			[&] { return qb::e2e::CountOf(fProgram.Output(), "done ") >= answers; }, kWaitMs))
+		ASSERT_TRUE(WaitFor([&] { return CountOf(fProgram.Output(), "done ") >= answers; }))
 			<< "no answer to " << key;
 	}
 
@@ -85,8 +86,7 @@ protected:
 		EXPECT_EQ(Difference(shown, repainted), "") << "after " << after;
 	}
 
-	qb::e2e::XvfbServer fServer;
-	qb::e2e::ChildProcess fProgram;
+	ChildProcess fProgram;
 	std::unique_ptr<qb::XDriver> fDriver;
 	Window fWindow = 0;
 	int fSteps = 0;
@@ -155,33 +155,33 @@ TEST_F(BatchReadbackTest, ResizesShowWhatAFullRepaintShows)
 // Over a slow link the server learns of a batch's copies only after it has
 // made exposures that they may move; the program must repaint what the
 // copies moved, as well as what was lost.
-TEST(RemoteBatchReadbackTest, ExposuresRacingBatchesOverASlowLinkShowWhatAFullRepaintShows)
-{
-	if (qb::e2e::FindInPath("Xvfb").empty())
-		GTEST_SKIP() << "Xvfb is not installed";
-	qb::e2e::XvfbServer server;
-	std::string error;
-	qb::e2e::XvfbSetup setup;
-	setup.tcp = true;
-	ASSERT_TRUE(server.Start(&error, setup)) << error;
-	qb::e2e::DelayedLink link;
-	ASSERT_TRUE(link.Start(QB_DELAY_LINK, server, 20, &error)) << error;
-	qb::e2e::ChildProcess::Environment environment = server.ClientEnvironment();
-	for (auto& setting : environment.set) {
-		if (setting.first == "DISPLAY")
-			setting.second = link.DisplayName();
+class RemoteBatchReadbackTest : public XServerTest {
+protected:
+	XvfbSetup ServerSetup() const override
+	{
+		XvfbSetup setup;
+		setup.tcp = true;
+		return setup;
 	}
-	qb::e2e::ChildProcess program;
-	ASSERT_TRUE(program.Start(QB_BATCH_WINDOW, {}, environment, true));
-	qb::XDriver driver(server.DisplayName().c_str());
+};
+
+TEST_F(RemoteBatchReadbackTest, ExposuresRacingBatchesOverASlowLinkShowWhatAFullRepaintShows)
+{
+	DelayedLink link;
+	std::string error;
+	ASSERT_TRUE(link.Start(QB_DELAY_LINK, fServer, 20, &error)) << error;
+	ChildProcess program;
+	ASSERT_TRUE(program.Start(QB_BATCH_WINDOW, {}, fServer.ClientEnvironment(link.DisplayName()),
+		true));
+	qb::XDriver driver(fServer.DisplayName().c_str());
 	ASSERT_TRUE(driver.IsOpen());
-	Window window = driver.WaitForWindow(kTitle, kWaitMs);
+	Window window = driver.WaitForWindow(kTitle, kPatienceMs);
 	ASSERT_NE(window, 0u);
 	int steps = 0;
 	// Waits for the title that comes after the pixels of every key so far.
 	auto handled = [&] {
 		std::string title = std::string(kTitle) + ": " + std::to_string(steps) + " steps";
-		return driver.WaitForWindow(title.c_str(), kWaitMs) == window;
+		return driver.WaitForWindow(title.c_str(), kPatienceMs) == window;
 	};
 	auto press = [&](const char* key) {
 		ASSERT_TRUE(driver.Key(window, key)) << key;
@@ -214,7 +214,7 @@ TEST(RemoteBatchReadbackTest, ExposuresRacingBatchesOverASlowLinkShowWhatAFullRe
 	}
 
 	driver.RequestClose(window);
-	EXPECT_EQ(program.WaitForExit(kWaitMs), 0);
+	EXPECT_EQ(program.WaitForExit(kPatienceMs), 0);
 }
 
 }  // namespace

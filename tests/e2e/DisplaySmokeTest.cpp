@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The displays on a real X server, the X11 one and SDL2's: a program on the
 // kit opens a window under Xvfb, draws known colours, takes a click, a key and
 // a close request.
@@ -7,28 +8,22 @@
 
 #include "E2eProcess.h"
 #include "XDriver.h"
+#include "XServerTest.h"
 
 #include <string>
 
 namespace {
 
+using namespace qb::e2e;
+
 const char* kTitle = "Quellbrook display smoke test";
-const int kWaitMs = 15000;
 
 // The QB_DISPLAY setting that picks the display; empty for the default.
-class DisplaySmokeTest : public ::testing::TestWithParam<const char*> {
+class DisplaySmokeTest : public XServerTest, public ::testing::WithParamInterface<const char*> {
 protected:
-	void SetUp() override
-	{
-		if (qb::e2e::FindInPath("Xvfb").empty())
-			GTEST_SKIP() << "Xvfb is not installed";
-		std::string error;
-		ASSERT_TRUE(fServer.Start(&error)) << error;
-	}
-
 	void StartProgram()
 	{
-		qb::e2e::ChildProcess::Environment environment = fServer.ClientEnvironment();
+		ChildProcess::Environment environment = fServer.ClientEnvironment();
 		if (GetParam()[0] != '\0')
 			environment.set.push_back({"QB_DISPLAY", GetParam()});
 		ASSERT_TRUE(fProgram.Start(QB_SMOKE_WINDOW, {}, environment, false));
@@ -37,15 +32,14 @@ protected:
 	// Polls the window until the pixel has the colour (0xRRGGBB) or time is up.
 	static bool WaitForPixel(qb::XDriver& driver, Window window, int x, int y, uint32_t rgb)
 	{
-		return qb::e2e::WaitUntil([&] {
+		return WaitFor([&] {
 			qb::XImageData image;
 			return driver.Capture(window, &image) && x < image.width && y < image.height
 				&& (image.At(x, y) & 0xffffff) == rgb;
-		}, kWaitMs);
+		});
 	}
 
-	qb::e2e::XvfbServer fServer;
-	qb::e2e::ChildProcess fProgram;
+	ChildProcess fProgram;
 };
 
 TEST_P(DisplaySmokeTest, WindowShowsItsPixelsTakesInputAndCloses)
@@ -53,7 +47,7 @@ TEST_P(DisplaySmokeTest, WindowShowsItsPixelsTakesInputAndCloses)
 	StartProgram();
 	qb::XDriver driver(fServer.DisplayName().c_str());
 	ASSERT_TRUE(driver.IsOpen());
-	Window window = driver.WaitForWindow(kTitle, kWaitMs);
+	Window window = driver.WaitForWindow(kTitle, kPatienceMs);
 	ASSERT_NE(window, 0u) << "no window titled \"" << kTitle << "\"";
 
 	int x, y, width, height;
@@ -75,7 +69,7 @@ TEST_P(DisplaySmokeTest, WindowShowsItsPixelsTakesInputAndCloses)
 	EXPECT_TRUE(WaitForPixel(driver, window, 120, 20, 0xffff00));
 
 	driver.RequestClose(window);
-	EXPECT_EQ(fProgram.WaitForExit(kWaitMs), 0);
+	EXPECT_EQ(fProgram.WaitForExit(kPatienceMs), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Displays, DisplaySmokeTest, ::testing::Values("", "sdl"),

@@ -10,6 +10,7 @@
 
 #include "E2eProcess.h"
 #include "XDriver.h"
+#include "XServerTest.h"
 #include "x11/ProbePattern.h"
 
 #include <X11/Xatom.h>
@@ -32,8 +33,6 @@ namespace {
 using namespace qb::e2e;
 
 const char* kTitle = "Quellbrook X11 probe";
-// Generous: the machines are shared and the suite also runs under sanitizers.
-const int kWaitMs = 20000;
 
 // The probe program with its standard error joined to the output read here.
 bool StartProbe(ChildProcess& program, int width, int height,
@@ -45,9 +44,9 @@ bool StartProbe(ChildProcess& program, int width, int height,
 		environment, true);
 }
 
-bool WaitForOutput(const ChildProcess& program, const std::string& text, int count = 1)
+bool WaitForOutput(const ChildProcess& program, const std::string& text)
 {
-	return WaitUntil([&] { return CountOf(program.Output(), text) >= count; }, kWaitMs);
+	return WaitFor([&] { return CountOf(program.Output(), text) >= 1; });
 }
 
 // Where a captured window differs from the tiles by more than tolerance in a
@@ -72,37 +71,21 @@ std::string Mismatch(const qb::XImageData& image, int tolerance)
 	return "";
 }
 
-// A probe window on a server of its own; each step is a key the program
+// The probe window on a server of its own; each step is a key the program
 // answers once its pixels are on the display.
-class ProbeTest : public ::testing::Test {
+class ProbeTest : public XServerTest {
 protected:
-	void SetUp() override
-	{
-		if (FindInPath("Xvfb").empty())
-			GTEST_SKIP() << "Xvfb is not installed";
-	}
-
-	void StartServer(const XvfbSetup& setup = XvfbSetup())
-	{
-		std::string error;
-		ASSERT_TRUE(fServer.Start(&error, setup)) << error;
-	}
-
 	// The probe on the display given (the server's first screen by default).
 	void StartProgram(int width, int height, const std::string& display = "",
 		const std::vector<std::pair<std::string, std::string>>& more = {})
 	{
-		ChildProcess::Environment environment = fServer.ClientEnvironment();
 		const std::string name = display.empty() ? fServer.DisplayName() : display;
-		for (auto& setting : environment.set) {
-			if (setting.first == "DISPLAY")
-				setting.second = name;
-		}
+		ChildProcess::Environment environment = fServer.ClientEnvironment(name);
 		environment.set.insert(environment.set.end(), more.begin(), more.end());
 		ASSERT_TRUE(StartProbe(fProgram, width, height, environment));
 		fDriver.reset(new qb::XDriver(name.c_str()));
 		ASSERT_TRUE(fDriver->IsOpen());
-		fWindow = fDriver->WaitForWindow(kTitle, kWaitMs);
+		fWindow = fDriver->WaitForWindow(kTitle, kPatienceMs);
 		ASSERT_NE(fWindow, 0u) << "no window titled \"" << kTitle << "\"; " << fProgram.Output();
 		Step("m");
 	}
@@ -111,8 +94,8 @@ protected:
 	{
 		ASSERT_TRUE(fDriver->Key(fWindow, key)) << key;
 		const int answers = ++fSteps;
-		ASSERT_TRUE(WaitUntil([&] { return CountOf(fProgram.Output(), "done ") >= answers; },
-			kWaitMs)) << "no answer to " << key << "; " << fProgram.Output();
+		ASSERT_TRUE(WaitFor([&] { return CountOf(fProgram.Output(), "done ") >= answers; }))
+			<< "no answer to " << key << "; " << fProgram.Output();
 	}
 
 	// Covers part of the window with another client's window and uncovers
@@ -138,21 +121,23 @@ protected:
 	{
 		if (fWindow != 0) {
 			fDriver->RequestClose(fWindow);
-			EXPECT_EQ(fProgram.WaitForExit(kWaitMs), 0) << fProgram.Output();
+			EXPECT_EQ(fProgram.WaitForExit(kPatienceMs), 0) << fProgram.Output();
 			EXPECT_EQ(CountOf(fProgram.Output(), "X error"), 0) << fProgram.Output();
 		}
 	}
 
-	XvfbServer fServer;
 	ChildProcess fProgram;
 	std::unique_ptr<qb::XDriver> fDriver;
 	Window fWindow = 0;
 	int fSteps = 0;
 };
 
-TEST_F(ProbeTest, AWindowWiderThan4096PixelsShowsAllOfItselfCoveredAndUncovered)
+class WideScreenTest : public ProbeTest {
+	XvfbSetup ServerSetup() const override { return XvfbSetup{{"5120x1440x24"}, false}; }
+};
+
+TEST_F(WideScreenTest, AWindowWiderThan4096PixelsShowsAllOfItselfCoveredAndUncovered)
 {
-	StartServer(XvfbSetup{{"5120x1440x24"}, false});
 	StartProgram(1000, 600);
 	// As a window manager maximises it.
 	fDriver->Resize(fWindow, 5100, 1000);
@@ -167,12 +152,16 @@ TEST_F(ProbeTest, AWindowWiderThan4096PixelsShowsAllOfItselfCoveredAndUncovered)
 
 // Each channel narrowed to 5 or 6 bits and read back as 8 is off by up to 8;
 // at 10 bits it comes back whole.
-class DepthTest : public ProbeTest, public ::testing::WithParamInterface<int> {};
+class DepthTest : public ProbeTest, public ::testing::WithParamInterface<int> {
+	XvfbSetup ServerSetup() const override
+	{
+		return XvfbSetup{{"1024x768x" + std::to_string(GetParam())}, false};
+	}
+};
 
 TEST_P(DepthTest, TrueColorScreensOfEveryDepthShowTheWindowsColours)
 {
 	const int depth = GetParam();
-	StartServer(XvfbSetup{{"1024x768x" + std::to_string(depth)}, false});
 	StartProgram(300, 200);
 	const int tolerance = depth == 16 ? 8 : 0;
 	ExpectShowsTheTiles(tolerance, "once shown");
@@ -185,11 +174,14 @@ INSTANTIATE_TEST_SUITE_P(Depths, DepthTest, ::testing::Values(16, 30),
 		return std::to_string(info.param) + "_bits";
 	});
 
-TEST_F(ProbeTest, AScreenWithoutTrueColorSaysNothingCanBeDrawnAndExitsWithOne)
+class EightBitScreenTest : public ProbeTest {
+	XvfbSetup ServerSetup() const override { return XvfbSetup{{"1024x768x8"}, false}; }
+};
+
+TEST_F(EightBitScreenTest, SaysNothingCanBeDrawnAndExitsWithOne)
 {
-	StartServer(XvfbSetup{{"1024x768x8"}, false});
 	ASSERT_TRUE(StartProbe(fProgram, 300, 200, fServer.ClientEnvironment()));
-	EXPECT_EQ(fProgram.WaitForExit(kWaitMs), 1);
+	EXPECT_EQ(fProgram.WaitForExit(kPatienceMs), 1);
 	EXPECT_EQ(fProgram.Output(), "cannot draw on display '" + fServer.DisplayName()
 		+ "': its screen 0 is 8-bit PseudoColor and offers no TrueColor visual of 16, 24 or "
 		  "30 bits to draw with\n");
@@ -197,7 +189,6 @@ TEST_F(ProbeTest, AScreenWithoutTrueColorSaysNothingCanBeDrawnAndExitsWithOne)
 
 TEST_F(ProbeTest, AServerThatCannotAttachTheSharedMemoryGetsThePixelsThroughTheConnection)
 {
-	StartServer();
 	// An address-sanitized program would refuse a library loaded before its runtime.
 	const char* sanitizer = getenv("ASAN_OPTIONS");
 	std::string asan = std::string(sanitizer != NULL ? sanitizer : "") + ":verify_asan_link_order=0";
@@ -237,10 +228,9 @@ TEST_F(ProbeTest, NoSharedMemoryOutlivesAProgramKilledWhileItResizes)
 {
 	if (access("/proc/sysvipc/shm", R_OK) != 0)
 		GTEST_SKIP() << "the kernel does not list its shared memory";
-	StartServer();
 	StartProgram(300, 200);
 	const pid_t program = fProgram.Pid();
-	ASSERT_TRUE(WaitUntil([&] { return !SegmentsOf(program).empty(); }, kWaitMs))
+	ASSERT_TRUE(WaitFor([&] { return !SegmentsOf(program).empty(); }))
 		<< "the window uses no shared memory";
 
 	// The server stops with the new size sent: the program makes a segment
@@ -248,29 +238,27 @@ TEST_F(ProbeTest, NoSharedMemoryOutlivesAProgramKilledWhileItResizes)
 	fDriver->Resize(fWindow, 600, 500);
 	fDriver->Flush();
 	ASSERT_EQ(kill(fServer.Pid(), SIGSTOP), 0);
-	bool waiting = WaitUntil([&] {
+	bool waiting = WaitFor([&] {
 		for (long size : SegmentsOf(program)) {
 			if (size >= 600L * 500 * 4)
 				return true;
 		}
 		return false;
-	}, kWaitMs);
+	});
 	kill(program, SIGKILL);
-	fProgram.WaitForExit(kWaitMs);
+	fProgram.WaitForExit(kPatienceMs);
 	kill(fServer.Pid(), SIGCONT);
 	fWindow = 0;
 	ASSERT_TRUE(waiting) << "no segment for the new size";
-	EXPECT_TRUE(WaitUntil([&] { return SegmentsOf(program).empty(); }, kWaitMs))
+	EXPECT_TRUE(WaitFor([&] { return SegmentsOf(program).empty(); }))
 		<< SegmentsOf(program).size() << " segments left behind";
 }
 
-TEST(X11OpenTest, ADisplayThatCannotBeOpenedIsNamedWithTheReasonOnce)
+class X11OpenTest : public XServerTest {};
+
+TEST_F(X11OpenTest, ADisplayThatCannotBeOpenedIsNamedWithTheReasonOnce)
 {
-	if (FindInPath("Xvfb").empty())
-		GTEST_SKIP() << "Xvfb is not installed";
-	XvfbServer server;
-	std::string error;
-	ASSERT_TRUE(server.Start(&error)) << error;
+	const XvfbServer& server = fServer;
 	const struct {
 		std::string display;  // empty: DISPLAY unset
 		std::string said;
@@ -292,14 +280,20 @@ TEST(X11OpenTest, ADisplayThatCannotBeOpenedIsNamedWithTheReasonOnce)
 			environment.set.push_back({"DISPLAY", test.display});
 		ChildProcess program;
 		ASSERT_TRUE(StartProbe(program, 300, 200, environment));
-		EXPECT_EQ(program.WaitForExit(kWaitMs), 1) << test.display;
+		EXPECT_EQ(program.WaitForExit(kPatienceMs), 1) << test.display;
 		EXPECT_EQ(program.Output(), test.said + "\n") << test.display;
 	}
 }
 
-TEST_F(ProbeTest, TheWindowOpensOnTheScreenTheDisplayNames)
+class ThreeScreensTest : public ProbeTest {
+	XvfbSetup ServerSetup() const override
+	{
+		return XvfbSetup{{"800x600x24", "640x480x24", "800x600x16"}, false};
+	}
+};
+
+TEST_F(ThreeScreensTest, TheWindowOpensOnTheScreenTheDisplayNames)
 {
-	StartServer(XvfbSetup{{"800x600x24", "640x480x24", "800x600x16"}, false});
 	StartProgram(300, 200, fServer.DisplayName() + ".2");
 	ExpectShowsTheTiles(8, "on the 16-bit screen 2");
 	qb::XDriver first((fServer.DisplayName() + ".0").c_str());
@@ -322,7 +316,6 @@ std::string TextProperty(Display* display, Window window, const char* name)
 
 TEST_F(ProbeTest, WindowManagersCanNameAndGroupTheWindow)
 {
-	StartServer();
 	StartProgram(300, 200);
 	Display* display = XOpenDisplay(fServer.DisplayName().c_str());
 	ASSERT_NE(display, nullptr);
@@ -365,7 +358,6 @@ TEST_F(ProbeTest, WindowManagersCanNameAndGroupTheWindow)
 
 TEST_F(ProbeTest, TheWindowKnowsWhereItIsOnTheRootAndInsideAFrame)
 {
-	StartServer();
 	StartProgram(300, 200);
 	fDriver->Move(fWindow, 120, 80);
 	ASSERT_TRUE(WaitForOutput(fProgram, "moved 120 80")) << fProgram.Output();

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bad input at the edges of the list view: capacities below two, a node array
 // that could not be allocated, batches many times the capacity, a view in no
 // window, and every selection move on an empty list.
@@ -144,8 +145,8 @@ TEST_F(EdgeInputTest, AViewWithoutARingTakesEveryInputQuietly)
 	EXPECT_EQ(0, Inspect::Count(*list));
 	EXPECT_EQ(-1, Inspect::SelectedIndex(*list));
 	EXPECT_EQ(scrolledTo, list->Bounds().top);
-	view.window->Unlock();
 	EXPECT_TRUE(fLog.draws.empty());
+	view.window->Unlock();
 	ExpectEveryItemDestroyedOnce();
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Randomized event streams over the demonstration's window: batches of 0 to 100
 // items, clicks, drags past both edges with runner ticks, every key byte,
 // resizes down to nothing, scroll bar moves, focus and activation changes, the
@@ -315,7 +316,7 @@ public:
 			return CloseAndReopen();
 		NoteSelection();
 		Perform(step);
-		if (!qb::testing::WaitForIdle(fDemo.window, 20000000))
+		if (!qb::testing::WaitForIdle(fDemo.window, qbtest::kPatience))
 			return "the window did not become idle";
 		return CheckState(step);
 	}

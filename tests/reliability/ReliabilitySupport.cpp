@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ReliabilitySupport.h"
 
 #include <Messenger.h>
@@ -79,7 +80,7 @@ bool DemoWindow::Open()
 bool DemoWindow::Attach(BWindow* demoWindow)
 {
 	window = demoWindow;
-	if (!qb::testing::WaitForIdle(window))
+	if (!qb::testing::WaitForIdle(window, qbtest::kPatience))
 		return false;
 	ScopedLock lock(window);
 	top = window->FindView("The View");

@@ -1,5 +1,6 @@
+// SPDX-License-Identifier: MIT
 // The demonstration's window closed while its timer runs and while the list's
-// auto-scroll runner runs, a thousand times each, with the application's loop
+// auto-scroll runner runs, many times each, with the application's loop
 // running as in the program; and the application quitting while its window
 // closes itself. Nothing may crash, hang, outlive its
 // window or reach a handler after it is gone (the sanitizer builds see that).
@@ -15,9 +16,14 @@
 
 namespace {
 
-// One window at a time: the demonstration's items number themselves from a
-// counter that only one window's thread may use.
-const int32 kCloses = 1000;
+// Closes per race; QB_RACE_ROUNDS asks for another count (the long scripts
+// ask for 1000). Each close waits about 35 ms for its moment, most of the
+// test's time. A third of the closes fall within 5 ms of the first tick, so a
+// fault that shows only when a close meets a tick within 0.1 ms either side
+// is met once in about 125 closes: 250 closes meet it with a chance of 6 in 7
+// per build, and the three builds CI tests (plain, and both sanitizers, which
+// see a race without a crash) with a chance of 997 in 1000.
+const int64 kClosesByDefault = 250;
 const bigtime_t kRunnerInterval = 50000;
 
 // Every closed demonstration window asks the application to quit; it agrees
@@ -94,7 +100,7 @@ std::string CloseOnce(Race race, std::mt19937& random)
 		if (random() % 4 == 0)
 			demo.PostToTop('timr');
 	}
-	if (!qb::testing::WaitForIdle(demo.window))
+	if (!qb::testing::WaitForIdle(demo.window, qbtest::kPatience))
 		return "the window did not become idle";
 	snooze(CloseDelay(random));
 	if (!demo.CloseAndWait())
@@ -107,6 +113,7 @@ class ShutdownRaceTest : public ::testing::TestWithParam<Race> {};
 TEST_P(ShutdownRaceTest, ClosingTheWindowWhileARunnerRunsLeavesNothingBehind)
 {
 	const Race race = GetParam();
+	const int64 closes = CountFromEnvironment("QB_RACE_ROUNDS", kClosesByDefault);
 	const int64 aliveBefore = CountingItem::Alive();
 	FailureLog failures;
 	{
@@ -114,9 +121,11 @@ TEST_P(ShutdownRaceTest, ClosingTheWindowWhileARunnerRunsLeavesNothingBehind)
 		RaceApplication application;
 		qb::testing::UseHeadlessDisplay();
 
+		// One window at a time: the demonstration's items number themselves
+		// from a counter that only one window's thread may use.
 		std::thread driver([&] {
 			std::mt19937 random(uint32(race + 1));
-			for (int32 i = 0; i < kCloses; i++) {
+			for (int64 i = 0; i < closes; i++) {
 				std::string failure = CloseOnce(race, random);
 				if (!failure.empty())
 					failures.Add(failure);
@@ -127,7 +136,8 @@ TEST_P(ShutdownRaceTest, ClosingTheWindowWhileARunnerRunsLeavesNothingBehind)
 		driver.join();
 		EXPECT_EQ(0, application.CountWindows());
 	}
-	fprintf(stderr, "[ races ] %d closes, %d failed\n", int(kCloses), int(failures.Count()));
+	fprintf(stderr, "[ races ] %lld closes, %d failed\n", (long long)closes,
+		int(failures.Count()));
 	EXPECT_EQ(0, failures.Count()) << failures.Text();
 	EXPECT_EQ(aliveBefore, CountingItem::Alive()) << "items outlived their windows";
 	EXPECT_EQ(0, CountingItem::DestroyedTwice());

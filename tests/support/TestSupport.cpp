@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "TestSupport.h"
 
 #include <Application.h>
@@ -59,16 +60,12 @@ private:
 
 }  // namespace
 
-bool WaitFor(const std::function<bool()>& condition, bigtime_t timeout)
+bool WaitForLocked(BLooper* looper, const std::function<bool()>& condition)
 {
-	const bigtime_t deadline = system_time() + timeout;
-	for (;;) {
-		if (condition())
-			return true;
-		if (system_time() >= deadline)
-			return false;
-		snooze(500);
-	}
+	return WaitFor([&] {
+		ScopedLock lock(looper);
+		return condition();
+	});
 }
 
 bool WaitForLooper(BLooper* looper)
@@ -153,7 +150,7 @@ std::string DifferenceFromRepaint(BWindow* window, BView* view)
 BWindow* Show(BWindow* window)
 {
 	window->Show();
-	EXPECT_TRUE(qb::testing::WaitForIdle(window));
+	EXPECT_TRUE(qb::testing::WaitForIdle(window, qbtest::kPatience));
 	return window;
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What every suite's tests share: waiting without guessing at sleeps, a scoped
 // looper lock, an application on the headless display with windows shown and
 // waited for, colours as the pixels hold them, and pictures compared pixel for
@@ -14,6 +15,8 @@
 #include <functional>
 #include <string>
 
+#include "Wait.h"
+
 class BApplication;
 class BLooper;
 class BView;
@@ -21,12 +24,10 @@ class BWindow;
 
 namespace qbtest {
 
-// Generous: these machines are shared and may be slow. Only a broken kit
-// makes a wait run out.
-const bigtime_t kPatience = 20000000;
-
-// Polls condition until it holds; false once timeout has passed.
-bool WaitFor(const std::function<bool()>& condition, bigtime_t timeout = kPatience);
+// Polls condition with the looper (a window) locked until it holds, so the
+// condition may read what the looper's thread writes; false once the patience
+// runs out.
+bool WaitForLocked(BLooper* looper, const std::function<bool()>& condition);
 
 // Blocks until the looper has dispatched every message posted to it before
 // the call; false when it is gone or the patience runs out.

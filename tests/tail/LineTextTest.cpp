@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What rows show of a line, how lines are cut from blocks, and which lines
 // are tinted.
 #include "LineSplitter.h"
@@ -102,7 +103,7 @@ std::vector<std::string> Split(const std::vector<std::string>& blocks, bool fini
 {
 	tail::LineSplitter splitter;
 	std::vector<std::string> lines;
-	auto sink = [&](const char* text, size_t length) { lines.emplace_back(text, length); };
+	auto sink = [&](const char* text, size_t length, bool) { lines.emplace_back(text, length); };
 	for (const std::string& block : blocks)
 		splitter.Feed(block.data(), block.size(), sink);
 	if (finish)
@@ -145,7 +146,7 @@ TEST(TailLineRing, KeepsTheNewestAndCountsTheRest)
 	tail::LineRing ring(3);
 	for (int i = 0; i < 5; i++) {
 		std::string text = std::to_string(i);
-		ring.Push(i, text.data(), text.size());
+		ring.Push(i, text.data(), text.size(), tail::LineKind::kWhole);
 	}
 	ASSERT_EQ(ring.Count(), 3u);
 	EXPECT_EQ(ring.Dropped(), 2u);
@@ -156,6 +157,33 @@ TEST(TailLineRing, KeepsTheNewestAndCountsTheRest)
 	ring.Clear();
 	EXPECT_EQ(ring.Count(), 0u);
 	EXPECT_EQ(ring.Dropped(), 0u);
+}
+
+TEST(TailLineRing, KeepsAtMostItsBudgetOfBytesAndGivesLongLinesBuffersBack)
+{
+	const size_t budget = 100000;
+	tail::LineRing ring(1000, budget);
+	const std::string longLine(30000, 'l');
+	for (int i = 0; i < 10; i++)
+		ring.Push(i, longLine.data(), longLine.size(), tail::LineKind::kWhole);
+	// The newest three fit; the others are counted as dropped.
+	EXPECT_EQ(ring.Count(), 3u);
+	EXPECT_EQ(ring.Dropped(), 7u);
+	EXPECT_EQ(ring.Bytes(), 3 * longLine.size());
+	EXPECT_EQ(ring.At(0).when, 7);
+
+	// A short line in a slot that held a long one does not keep its buffer.
+	for (int i = 0; i < 1000; i++)
+		ring.Push(i, "short", 5, tail::LineKind::kWhole);
+	EXPECT_EQ(ring.Bytes(), 5000u);
+	for (size_t i = 0; i < ring.Count(); i++)
+		EXPECT_LT(ring.At(i).text.capacity(), longLine.size()) << i;
+
+	// Long lines taken and cleared give their buffers back.
+	for (int i = 0; i < 3; i++)
+		ring.Push(i, longLine.data(), longLine.size(), tail::LineKind::kWhole);
+	EXPECT_GE(ring.Clear(), 3 * longLine.size());
+	EXPECT_EQ(ring.Bytes(), 0u);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built program from outside: its command line, its errors and --once on
 // a pipe.
 #include <gtest/gtest.h>
@@ -5,6 +6,9 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include <string>
 
@@ -43,13 +47,16 @@ TEST(TailProgram, RefusesBadCommandLinesWithAClearMessageAndStatus2)
 		{"--bogus", "unknown option '--bogus'"},
 		{"-x", "unknown option '-x'"},
 		{"--lines", "--lines needs a value"},
-		{"--lines 0", "--lines takes a whole number from 1 to 1000000, not '0'"},
+		{"--lines 0", "--lines takes a whole number from 2 to 1000000, not '0'"},
+		{"--lines 1", "--lines takes a whole number from 2 to 1000000, not '1'"},
+		{"--grep a --grep b", "--grep can be given once"},
 		{"--lines=12abc", "not '12abc'"},
 		{"--lines 99999999999", "not '99999999999'"},
 		{"--once=yes", "--once takes no value"},
 		{"--grep", "--grep needs a value"},
 		{"--grep '(open'", "bad regular expression '(open'"},
 		{"/nonexistent/file.log", "cannot open '/nonexistent/file.log': No such file or directory"},
+		{"--once missing-here.log", "cannot open 'missing-here.log': No such file or directory"},
 		{"/", "cannot read '/': Is a directory"},
 		{"a.log b.log", "only one FILE"},
 		{"< /", "cannot read standard input: Is a directory"},
@@ -111,6 +118,25 @@ TEST(TailProgram, OnceOnAPipeShowsEverythingAndSummarizes)
 		EXPECT_LE(shown, test.mostShown);
 		EXPECT_GE(seconds, 0);
 	}
+}
+
+TEST(TailProgram, AFileStartsFromItsLastLines)
+{
+	const std::string path = ::testing::TempDir() + "quellbrook-tail-last-lines.log";
+	FILE* file = fopen(path.c_str(), "w");
+	ASSERT_NE(file, nullptr);
+	for (int i = 1; i <= 100000; i++)
+		fprintf(file, "line %d\n", i);
+	fclose(file);
+	for (const char* lines : {"10", "99999", "200000"}) {
+		SCOPED_TRACE(lines);
+		Outcome run = RunProgram(std::string("--once --lines ") + lines + " '" + path + "'");
+		EXPECT_EQ(run.status, 0) << run.output;
+		const unsigned long expected = std::min(strtoul(lines, NULL, 10), 100000ul);
+		EXPECT_NE(run.output.find(std::to_string(expected) + " lines read"), std::string::npos)
+			<< run.output;
+	}
+	unlink(path.c_str());
 }
 
 }  // namespace

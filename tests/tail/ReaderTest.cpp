@@ -1,37 +1,27 @@
+// SPDX-License-Identifier: MIT
 // The reader thread on real files: following appends, truncation and
 // rotation, the filter, and the errors of sources that cannot be read.
 #include "Clock.h"
 #include "LineReader.h"
 #include "PendingLines.h"
+#include "Wait.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
 
-// Generous: the machines are shared and the suite also runs under sanitizers.
-const int kWaitMs = 20000;
-
-bool WaitUntil(const std::function<bool()>& condition)
-{
-	for (int waited = 0; waited < kWaitMs; waited += 5) {
-		if (condition())
-			return true;
-		std::this_thread::sleep_for(std::chrono::milliseconds(5));
-	}
-	return condition();
-}
+using qbtest::WaitFor;
 
 class TempDirectory {
 public:
@@ -59,28 +49,52 @@ void Write(const std::string& path, const std::string& text, bool append = true)
 	fclose(file);
 }
 
-// Collects what the reader hands over.
+// Collects what the reader hands over: its lines (a partial line's
+// completion among them), its notices, and the partial lines shown meanwhile.
 class Collector {
 public:
 	explicit Collector(tail::PendingLines& pending) : fPending(pending), fTaken(1000) {}
 
 	const std::vector<std::string>& Lines()
 	{
-		fPending.Take(fTaken);
-		for (size_t i = 0; i < fTaken.Count(); i++)
-			fLines.push_back(fTaken.At(i).text);
-		fTaken.Clear();
+		Take();
 		return fLines;
+	}
+	const std::vector<std::string>& Notices()
+	{
+		Take();
+		return fNotices;
+	}
+	const std::vector<std::string>& Partials()
+	{
+		Take();
+		return fPartials;
 	}
 	bool WaitFor(size_t count)
 	{
-		return WaitUntil([&] { return Lines().size() >= count; });
+		return qbtest::WaitFor([&] { return Lines().size() >= count; });
 	}
 
 private:
+	void Take()
+	{
+		fPending.Take(fTaken);
+		if (fTaken.hasCompletion)
+			fLines.push_back(fTaken.completion.text);
+		for (size_t i = 0; i < fTaken.lines.Count(); i++) {
+			const tail::Line& line = fTaken.lines.At(i);
+			(line.kind == tail::LineKind::kNotice ? fNotices : fLines).push_back(line.text);
+		}
+		if (fTaken.hasPartial)
+			fPartials.push_back(fTaken.partial.text);
+		fTaken.lines.Clear();
+	}
+
 	tail::PendingLines& fPending;
-	tail::LineRing fTaken;
+	tail::Batch fTaken;
 	std::vector<std::string> fLines;
+	std::vector<std::string> fNotices;
+	std::vector<std::string> fPartials;
 };
 
 struct Reading {
@@ -89,7 +103,9 @@ struct Reading {
 	tail::LineReader reader;
 	Collector collected{pending};
 
-	Reading(const std::string& path, bool follow) : reader(path, follow, pending, clock) {}
+	Reading(const std::string& path, bool follow,
+		tail::LineReader::Engine engine = tail::LineReader::Engine::kInotify)
+		: reader(path, follow, pending, clock, engine) {}
 	void Start()
 	{
 		std::string error;
@@ -133,6 +149,166 @@ TEST(TailReader, FollowsAFileAcrossAppendsTruncationAndRotation)
 	EXPECT_EQ(reading.pending.Read(), 7u);
 }
 
+bool Has(const std::vector<std::string>& texts, const std::string& part)
+{
+	for (const std::string& text : texts) {
+		if (text.find(part) != std::string::npos)
+			return true;
+	}
+	return false;
+}
+
+// What happens to a followed name, step by step: each step waits until the
+// reader has handed over what it needs, then acts.
+struct FollowStep {
+	std::function<bool(Collector&)> ready;
+	std::function<void(const std::string& path)> act;
+};
+
+std::function<bool(Collector&)> AfterLines(size_t count)
+{
+	return [count](Collector& collected) { return collected.Lines().size() >= count; };
+}
+
+std::function<bool(Collector&)> AfterNotice(const char* part)
+{
+	return [part](Collector& collected) { return Has(collected.Notices(), part); };
+}
+
+struct FollowCase {
+	const char* name;
+	// Before the reader opens the name.
+	std::function<void(const std::string& path)> before;
+	std::vector<FollowStep> steps;
+	Lines lines;
+	// Said along the way, in part.
+	std::vector<const char*> notices;
+};
+
+void WriteTo(const std::string& path, const char* text)
+{
+	int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+	ASSERT_GE(fd, 0);
+	ASSERT_EQ(write(fd, text, strlen(text)), ssize_t(strlen(text)));
+	close(fd);
+}
+
+const FollowCase kFollowCases[] = {
+	{"renamed, written to, and a new file made",
+		[](const std::string& path) { Write(path, "old 1\n", false); },
+		{{AfterLines(1), [](const std::string& path) {
+			ASSERT_EQ(rename(path.c_str(), (path + ".1").c_str()), 0);
+			Write(path + ".1", "old 2\n");
+			Write(path, "new 1\n", false);
+		}}},
+		{"old 1", "old 2", "new 1"}, {"from its start"}},
+	{"copied and cut, then written past its old size",
+		[](const std::string& path) { Write(path, "a1\na2\na3\n", false); },
+		{{AfterLines(3), [](const std::string& path) {
+			Write(path, "b1\nb2\nb3\nb4-longer-than-before\n", false);
+		}}},
+		{"a1", "a2", "a3", "b1", "b2", "b3", "b4-longer-than-before"}, {"file truncated"}},
+	{"removed and made again",
+		[](const std::string& path) { Write(path, "one\n", false); },
+		{{AfterLines(1), [](const std::string& path) { ASSERT_EQ(unlink(path.c_str()), 0); }},
+			{AfterNotice("No such file"), [](const std::string& path) { Write(path, "two\n"); }}},
+		{"one", "two"}, {"has become inaccessible: No such file", "has appeared"}},
+	{"briefly a folder",
+		[](const std::string& path) { Write(path, "one\n", false); },
+		{{AfterLines(1), [](const std::string& path) {
+			ASSERT_EQ(unlink(path.c_str()), 0);
+			ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+		}},
+			{AfterNotice("Is a directory"), [](const std::string& path) {
+				ASSERT_EQ(rmdir(path.c_str()), 0);
+				Write(path, "two\n");
+			}}},
+		{"one", "two"}, {"Is a directory", "has appeared"}},
+	{"a named pipe whose writers come and go",
+		[](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); },
+		{{AfterLines(0), [](const std::string& path) { WriteTo(path, "first writer\n"); }},
+			{AfterLines(1), [](const std::string& path) { WriteTo(path, "second writer\n"); }}},
+		{"first writer", "second writer"}, {}},
+	{"not there yet",
+		[](const std::string&) {},
+		{{AfterNotice("waiting for it"), [](const std::string& path) { Write(path, "at last\n"); }}},
+		{"at last"}, {"cannot open", "has appeared"}},
+	{"a partial line, then its end",
+		[](const std::string& path) { Write(path, "a1\npart", false); },
+		{{[](Collector& collected) { return !collected.Partials().empty(); },
+			[](const std::string& path) { Write(path, "ial\n"); }}},
+		{"a1", "partial"}, {}},
+};
+
+TEST(TailReader, FollowsANameThroughWhatHappensToIt)
+{
+	typedef tail::LineReader::Engine Engine;
+	for (Engine engine : {Engine::kInotify, Engine::kPolling}) {
+		for (const FollowCase& test : kFollowCases) {
+			SCOPED_TRACE(std::string(test.name)
+				+ (engine == Engine::kPolling ? ", polling" : ", inotify"));
+			TempDirectory directory;
+			const std::string path = directory.File("followed.log");
+			test.before(path);
+			Reading reading(path, true, engine);
+			reading.Start();
+			for (const FollowStep& step : test.steps) {
+				ASSERT_TRUE(WaitFor([&] { return step.ready(reading.collected); }));
+				step.act(path);
+			}
+			ASSERT_TRUE(reading.collected.WaitFor(test.lines.size()));
+			for (const char* notice : test.notices) {
+				EXPECT_TRUE(WaitFor([&] { return Has(reading.collected.Notices(), notice); }))
+					<< notice;
+			}
+			reading.reader.Stop();
+			EXPECT_EQ(reading.collected.Lines(), test.lines);
+			if (std::string(test.name) == "a partial line, then its end") {
+				EXPECT_EQ(reading.collected.Partials(), Lines{"part"});
+			}
+		}
+	}
+}
+
+TEST(TailReader, AFileStartsFromItsLastLinesFoundFromItsEnd)
+{
+	TempDirectory directory;
+	struct Case {
+		const char* contents;
+		size_t lines;
+		Lines shown;
+	};
+	const Case cases[] = {
+		{"1\n2\n3\n4\n", 2, {"3", "4"}},
+		{"1\n2\n3\n4", 2, {"3", "4"}},
+		{"1\n2\n", 5, {"1", "2"}},
+		{"\n\n\n", 2, {"", ""}},
+	};
+	for (const Case& test : cases) {
+		SCOPED_TRACE(test.contents);
+		const std::string path = directory.File("start.log");
+		Write(path, test.contents, false);
+		Reading reading(path, false);
+		reading.reader.StartFromLast(test.lines);
+		reading.Start();
+		ASSERT_TRUE(WaitFor([&] { return reading.pending.Ended(); }));
+		EXPECT_EQ(reading.collected.Lines(), test.shown);
+		EXPECT_EQ(reading.pending.Read(), test.shown.size());
+	}
+
+	// Further back than a block reads.
+	std::string big;
+	for (int i = 0; i < 200000; i++)
+		big += std::to_string(i) + "\n";
+	const std::string path = directory.File("big.log");
+	Write(path, big, false);
+	Reading reading(path, false);
+	reading.reader.StartFromLast(100000);
+	reading.Start();
+	ASSERT_TRUE(WaitFor([&] { return reading.pending.Ended(); }));
+	EXPECT_EQ(reading.pending.Read(), 100000u);
+}
+
 TEST(TailReader, WithoutFollowingEndsAtTheEndOfTheFile)
 {
 	TempDirectory directory;
@@ -140,7 +316,7 @@ TEST(TailReader, WithoutFollowingEndsAtTheEndOfTheFile)
 	Write(path, "a\nb\nlast without newline", false);
 	Reading reading(path, false);
 	reading.Start();
-	ASSERT_TRUE(WaitUntil([&] { return reading.pending.Ended(); }));
+	ASSERT_TRUE(WaitFor([&] { return reading.pending.Ended(); }));
 	EXPECT_EQ(reading.collected.Lines(), (Lines{"a", "b", "last without newline"}));
 }
 
@@ -153,7 +329,7 @@ TEST(TailReader, EntersOnlyLinesMatchingTheFilterAndCountsTheOthers)
 	std::string error;
 	ASSERT_TRUE(reading.reader.SetFilter(" 5[0-9]{2}$", &error)) << error;
 	reading.Start();
-	ASSERT_TRUE(WaitUntil([&] { return reading.pending.Ended(); }));
+	ASSERT_TRUE(WaitFor([&] { return reading.pending.Ended(); }));
 	EXPECT_EQ(reading.collected.Lines(), (Lines{"GET /b 500", "POST /c 503", "last 502"}));
 	EXPECT_EQ(reading.pending.Read(), 5u);
 	EXPECT_EQ(reading.pending.FilteredOut(), 2u);
@@ -185,17 +361,20 @@ TEST(TailReader, RefusesSourcesThatCannotBeRead)
 	TempDirectory directory;
 	struct Case {
 		std::string path;
+		bool follow;
 		std::string message;
 	};
+	// A missing file is waited for only when followed, in a folder that is there.
 	const Case cases[] = {
-		{directory.File("missing.log"), "No such file or directory"},
-		{directory.File(""), "Is a directory"},
+		{directory.File("no-such-folder/missing.log"), true, "No such file or directory"},
+		{directory.File("missing.log"), false, "No such file or directory"},
+		{directory.File(""), true, "Is a directory"},
 	};
 	for (const Case& test : cases) {
 		SCOPED_TRACE(test.path);
 		tail::SystemClock clock;
 		tail::PendingLines pending(10);
-		tail::LineReader reader(test.path, true, pending, clock);
+		tail::LineReader reader(test.path, test.follow, pending, clock);
 		std::string error;
 		EXPECT_FALSE(reader.Open(&error));
 		EXPECT_NE(error.find(test.path), std::string::npos) << error;

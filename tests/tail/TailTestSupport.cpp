@@ -1,8 +1,11 @@
+// SPDX-License-Identifier: MIT
 #include "TailTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <Window.h>
+
+#include "Wait.h"
 
 namespace tailtest {
 
@@ -41,7 +44,7 @@ void Viewer::Feed(const std::vector<std::string>& lines)
 {
 	tail::PendingLines::Writer writer(fPending);
 	for (const std::string& line : lines)
-		writer.Add(fClock.Wall(), line.data(), line.size());
+		writer.Add(fClock.Wall(), line.data(), line.size(), tail::LineKind::kWhole);
 }
 
 void Viewer::Frame(bigtime_t advance)
@@ -53,7 +56,7 @@ void Viewer::Frame(bigtime_t advance)
 
 void Viewer::Idle()
 {
-	ASSERT_TRUE(qb::testing::WaitForIdle(fWindow));
+	ASSERT_TRUE(qb::testing::WaitForIdle(fWindow, qbtest::kPatience));
 }
 
 std::vector<std::string> Viewer::Texts()
@@ -61,7 +64,7 @@ std::vector<std::string> Viewer::Texts()
 	std::vector<std::string> texts;
 	fWindow->Lock();
 	for (tail::TailItem* item : FastListViewInspector::Rows(*fWindow->List()))
-		texts.emplace_back(item->Text());
+		texts.push_back(item->Text());
 	fWindow->Unlock();
 	return texts;
 }

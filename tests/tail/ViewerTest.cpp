@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The viewer's window on the headless display, with a fake clock: batching,
 // holding while paused or scrolled away, the title, tinting and copying.
 #include "TailTestSupport.h"
@@ -139,7 +140,8 @@ TEST(TailHolding, HeldLinesWaitAndTheNewestEnterInOneBatchOnRelease)
 		ASSERT_TRUE(viewer.Window()->IsHeld());
 		viewer.Window()->Unlock();
 		EXPECT_EQ(viewer.Texts(), NewestFirst(0, 8));
-		EXPECT_NE(viewer.Title().find("paused, 15 waiting"), std::string::npos) << viewer.Title();
+		EXPECT_NE(viewer.Title().find("paused, 10 waiting, 5 dropped"), std::string::npos)
+			<< viewer.Title();
 
 		test.release(viewer);
 		viewer.Frame(tail::kTitleInterval);
@@ -160,11 +162,12 @@ TEST(TailHolding, HeldLinesTakeNoMoreRoomThanTheCapacity)
 		viewer.Feed(Numbered(i * 100, 100));
 		viewer.Frame();
 	}
-	EXPECT_EQ(viewer.Pending().Waiting(), 5000u);
-	tail::LineRing taken(4);
+	EXPECT_EQ(viewer.Pending().Waiting().waiting, 4u);
+	EXPECT_EQ(viewer.Pending().Waiting().dropped, 4996u);
+	tail::Batch taken(4);
 	viewer.Pending().Take(taken);
-	EXPECT_EQ(taken.Count(), 4u);
-	EXPECT_EQ(taken.Dropped(), 4996u);
+	EXPECT_EQ(taken.lines.Count(), 4u);
+	EXPECT_EQ(taken.lines.Dropped(), 4996u);
 }
 
 TEST(TailTitle, ShowsSourceCountAndRateAtMostFourTimesASecond)
@@ -310,6 +313,116 @@ TEST(TailOnce, QuitsOnlyWhenTheInputHasEndedAndEveryLineIsShown)
 	std::string summary = testing::internal::GetCapturedStderr();
 	EXPECT_EQ(viewer.Counts().shown, 5u);
 	EXPECT_NE(summary.find("5 lines read, 5 shown"), std::string::npos) << summary;
+}
+
+}  // namespace
+
+namespace {
+
+void FeedPartial(Viewer& viewer, const std::string& text)
+{
+	tail::PendingLines::Writer writer(viewer.Pending());
+	writer.SetPartial(viewer.Clock().Wall(), text.data(), text.size());
+}
+
+void FeedNotice(Viewer& viewer, const std::string& text)
+{
+	tail::PendingLines::Writer writer(viewer.Pending());
+	writer.Add(viewer.Clock().Wall(), text.data(), text.size(), tail::LineKind::kNotice);
+}
+
+TEST(TailPartialLines, ShowInTheTopRowAndAreCompletedInIt)
+{
+	Viewer viewer(10);
+	viewer.Feed({"a1"});
+	FeedPartial(viewer, "b3-no");
+	viewer.Frame();
+	EXPECT_EQ(viewer.Texts(), (std::vector<std::string>{"b3-no", "a1"}));
+	// Only ended lines count.
+	EXPECT_EQ(viewer.Counts().shown, 1u);
+
+	// Grown, it stays in its row.
+	FeedPartial(viewer, "b3-no-newline");
+	viewer.Frame();
+	EXPECT_EQ(viewer.Texts(), (std::vector<std::string>{"b3-no-newline", "a1"}));
+
+	// A notice may come above it; its end still lands in its row.
+	FeedNotice(viewer, "a word from the viewer");
+	viewer.Frame();
+	viewer.Feed({"b3-no-newline, ended", "c1"});
+	viewer.Frame();
+	EXPECT_EQ(viewer.Texts(), (std::vector<std::string>{"c1", "a word from the viewer",
+		"b3-no-newline, ended", "a1"}));
+	tail::ViewerCounts counts = viewer.Counts();
+	EXPECT_EQ(counts.shown, 3u);
+	EXPECT_EQ(counts.notices, 1u);
+
+	// Held meanwhile, its end still comes into its row before the lines after it.
+	FeedPartial(viewer, "d");
+	viewer.Frame();
+	PressKey(viewer, "p");
+	viewer.Feed({"d, ended"});
+	viewer.Feed(Numbered(0, 2));
+	viewer.Frame();
+	PressKey(viewer, "p");
+	viewer.Frame();
+	EXPECT_EQ(viewer.Texts(), (std::vector<std::string>{"line 1", "line 0", "d, ended", "c1",
+		"a word from the viewer", "b3-no-newline, ended", "a1"}));
+	EXPECT_EQ(viewer.Counts().shown, 6u);
+}
+
+TEST(TailNotices, AreTintedAndTheTitleSaysWhatBecameOfTheSource)
+{
+	Viewer viewer(10);
+	FeedNotice(viewer, "'app.log' has become inaccessible: No such file or directory");
+	viewer.Pending().SetState(tail::PendingLines::SourceState::kWaitingForFile);
+	viewer.Frame(tail::kTitleInterval);
+	EXPECT_EQ(viewer.Title(), "test - 0 lines, 0/s, waiting for the file");
+	EXPECT_EQ(viewer.Counts().shown, 0u);
+
+	viewer.Window()->Lock();
+	BPoint origin = viewer.Window()->List()->ConvertToScreen(BPoint(0, 0));
+	BPoint windowOrigin = viewer.Window()->ConvertToScreen(BPoint(0, 0));
+	viewer.Window()->Unlock();
+	rgb_color pixel = qb::testing::PixelAt(viewer.Window(), int32(origin.x - windowOrigin.x) + 500,
+		int32(origin.y - windowOrigin.y) + viewer.RowHeight() / 2);
+	EXPECT_EQ(pixel, (rgb_color{214, 228, 255, 255}));
+
+	// A state change shows at once, not at the next quarter of a second.
+	viewer.Pending().SetState(tail::PendingLines::SourceState::kEnded);
+	viewer.Frame();
+	EXPECT_EQ(viewer.Title(), "test - 0 lines, 0/s, ended");
+}
+
+TEST(TailRows, CutLinesAndLinesThatGaveUpTheirRestSayWhatTheyKeep)
+{
+	tail::ItemLedger ledger;
+	ledger.restBudget = 12000;
+	const std::string line(10000, 'x');
+	std::vector<tail::TailItem*> items;
+	for (int i = 0; i < 4; i++) {
+		items.push_back(tail::TailItem::Create(0, line.data(), line.size(), tail::LineKind::kWhole,
+			&ledger));
+	}
+	// Two rests fit the budget: the oldest two gave theirs up.
+	EXPECT_EQ(ledger.restBytes, 2 * (line.size() - tail::kInlineBytes));
+	const std::string mark = " \xe2\x80\xa6 (10000 bytes";
+	EXPECT_EQ(items[0]->Shown(), std::string(4096, 'x') + mark + ", 4100 kept)");
+	EXPECT_EQ(items[0]->Text(), line.substr(0, tail::kInlineBytes));
+	EXPECT_EQ(items[3]->Shown(), std::string(4096, 'x') + mark + ")");
+	EXPECT_EQ(items[3]->Text(), line);
+
+	tail::TailItem* cut = tail::TailItem::Create(0, line.data(), 5000, tail::LineKind::kCut,
+		&ledger);
+	EXPECT_EQ(cut->Shown(), std::string(4096, 'x') + " \xe2\x80\xa6 (cut at 5000 bytes)");
+	items.push_back(cut);
+
+	for (tail::TailItem* item : items)
+		delete item;
+	EXPECT_EQ(ledger.restBytes, 0u);
+	EXPECT_TRUE(ledger.withRest.empty());
+	// Every byte of text went back, the rests given up early included.
+	EXPECT_GE(ledger.freedBytes, 4 * line.size() + 5000);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <Application.h>
 
 #include <AppDefs.h>
@@ -21,8 +22,9 @@ BMessenger be_app_messenger;
 
 namespace {
 
-// The longest PumpEvents waits even if a wake-up were lost.
-const bigtime_t kPumpTimeout = 100000;
+// The longest PumpEvents waits even if a wake-up were lost. Every post wakes
+// the pump, so this only bounds a loss; an idle program wakes once a second.
+const bigtime_t kPumpTimeout = 1000000;
 
 // Runs when the program is loaded, before main: a process started with
 // descriptor 0, 1 or 2 closed would otherwise give it to the first thing it

@@ -1,6 +1,7 @@
+// SPDX-License-Identifier: MIT
 #include <Clipboard.h>
 
-#include "app/X11Selection.h"
+#include "app/DisplayClipboard.h"
 
 #include <string.h>
 
@@ -16,7 +17,43 @@ struct BClipboard::State {
 	BMessage data;
 	BMessage committed;
 	uint32 count = 0;
+
+	bool IsSystem() const { return name == "system"; }
+	// The display's clipboard now holds text that is not what was committed
+	// here (another program copied it): it becomes the content, in the
+	// platform's form.
+	void TakeDisplayContent();
 };
+
+namespace {
+
+const char kTextType[] = "text/plain";
+
+bool FindText(const BMessage& data, std::string* text)
+{
+	const void* bytes = NULL;
+	ssize_t length = 0;
+	if (data.FindData(kTextType, B_MIME_TYPE, &bytes, &length) != B_OK)
+		return false;
+	text->assign(static_cast<const char*>(bytes), size_t(length));
+	return true;
+}
+
+}  // namespace
+
+void BClipboard::State::TakeDisplayContent()
+{
+	qb::DisplayClipboard* display = qb::CurrentDisplayClipboard();
+	std::string shown;
+	if (display == nullptr || !display->GetText(qb::kClipboardSelection, &shown))
+		return;
+	std::string ours;
+	if (FindText(committed, &ours) && ours == shown)
+		return;
+	committed.MakeEmpty();
+	committed.AddData(kTextType, B_MIME_TYPE, shown.data(), ssize_t(shown.size()));
+	data = committed;
+}
 
 BClipboard::BClipboard(const char* name, bool)
 	:
@@ -39,7 +76,8 @@ bool BClipboard::Lock()
 {
 	fState->lock.lock();
 	fState->owner = std::this_thread::get_id();
-	fState->depth++;
+	if (fState->depth++ == 0 && fState->IsSystem())
+		fState->TakeDisplayContent();
 	return true;
 }
 
@@ -76,15 +114,10 @@ status_t BClipboard::Commit()
 		return B_NOT_ALLOWED;
 	fState->committed = fState->data;
 	fState->count++;
-	if (fState->name != "system")
-		return B_OK;
-	qb::X11Selection* selection = qb::X11Selection::Get();
-	if (selection == nullptr)
-		return B_OK;
-	const void* text = NULL;
-	ssize_t length = 0;
-	if (fState->data.FindData("text/plain", B_MIME_TYPE, &text, &length) == B_OK)
-		selection->Offer(std::string(static_cast<const char*>(text), size_t(length)));
+	qb::DisplayClipboard* display = qb::CurrentDisplayClipboard();
+	std::string text;
+	if (fState->IsSystem() && display != nullptr && FindText(fState->data, &text))
+		display->SetText(qb::kClipboardSelection, text);
 	return B_OK;
 }
 

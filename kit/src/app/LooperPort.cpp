@@ -1,6 +1,8 @@
+// SPDX-License-Identifier: MIT
 #include "app/LooperPort.h"
 
 #include "app/MainThreadPumpControl.h"
+#include "support/Check.h"
 
 #include <Message.h>
 
@@ -63,17 +65,25 @@ status_t LooperPort::Post(BMessage* message)
 	return B_OK;
 }
 
+BMessage* LooperPort::PopLocked()
+{
+	BMessage* message = fHead;
+	if (message == NULL)
+		return NULL;
+	fHead = message->fQueueNext;
+	if (fHead == NULL)
+		fTail = NULL;
+	message->fQueueNext = NULL;
+	// The ends must agree: a tail left on a taken message would have the
+	// next posts linked behind it, never to be dispatched.
+	QB_CHECK((fHead == NULL) == (fTail == NULL) && fTail != message);
+	return message;
+}
+
 BMessage* LooperPort::TakeMessage()
 {
 	std::lock_guard<std::mutex> lock(fMutex);
-	BMessage* message = fHead;
-	if (message != NULL) {
-		fHead = message->fQueueNext;
-		if (fHead == NULL)
-			fTail = NULL;
-		message->fQueueNext = NULL;
-	}
-	return message;
+	return PopLocked();
 }
 
 BMessage* LooperPort::WaitForMessage()
@@ -86,12 +96,7 @@ BMessage* LooperPort::WaitForMessage()
 		fInterrupted = false;
 		return NULL;
 	}
-	BMessage* message = fHead;
-	fHead = message->fQueueNext;
-	if (fHead == NULL)
-		fTail = NULL;
-	message->fQueueNext = NULL;
-	return message;
+	return PopLocked();
 }
 
 void LooperPort::Interrupt()

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The part of a looper that outlives it: its queue, its lock and whether the
 // looper still exists. Messengers hold the port, so a message or a lock aimed
 // at a looper that is gone finds a closed port instead of freed memory.
@@ -76,6 +77,8 @@ private:
 	LooperPort(const LooperPort&);
 	LooperPort& operator=(const LooperPort&);
 
+	// The oldest queued message, taken off the queue; fMutex held.
+	BMessage* PopLocked();
 	// Deletes a chain of messages linked through their queue links.
 	static void DeleteChain(BMessage* head);
 

@@ -1,7 +1,9 @@
+// SPDX-License-Identifier: MIT
 #include "app/MainThreadPump.h"
 #include "app/MainThreadPumpControl.h"
 
 #include "app/LooperPort.h"
+#include "support/Check.h"
 
 #include <OS.h>
 
@@ -55,6 +57,8 @@ void WakeMainThreadPump()
 
 bool PumpMainThreadEvents(bigtime_t timeout)
 {
+	// A hook run by the pump that pumped again would wait on itself for good.
+	QB_CHECK(sPumpingThread.load() != find_thread(NULL));
 	std::lock_guard<std::mutex> running(sPumpRunMutex);
 	MainThreadPump* pump = CurrentMainThreadPump();
 	if (pump == NULL)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <Message.h>
 
 #include <Handler.h>
@@ -57,6 +58,11 @@ void BMessage::Value::Store(type_code type, const void* data)
 			break;
 		case B_MESSENGER_TYPE:
 			messenger = *(const BMessenger*)data;
+			break;
+		case B_BOOL_TYPE:
+			// Raw bytes (AddData) may hold any value; a bool read back must be
+			// true or false.
+			bytes[0] = *(const unsigned char*)data != 0;
 			break;
 		default:
 			// Types of no fixed size come as the std::string of their bytes.
@@ -239,21 +245,22 @@ status_t BMessage::AddValue(const char* name, type_code type, const void* data)
 	if (name == NULL || data == NULL)
 		return B_BAD_VALUE;
 	Field* field = FindField(name);
+	if (field != NULL && field->type != type)
+		return B_BAD_TYPE;
+	// data may point into this message (a value found in it, or the message
+	// itself): copy it before the storage can grow and move.
+	Value value;
+	value.Store(type, data);
 	if (field != NULL) {
-		if (field->type != type)
-			return B_BAD_TYPE;
-		field->more.emplace_back();
-		field->more.back().Store(type, data);
+		field->more.push_back(std::move(value));
 		return B_OK;
 	}
+	// The name too may point into this message.
+	Field added{name, type, std::move(value), {}};
 	// Event messages carry a handful of fields: one allocation holds them.
 	if (fFields.capacity() == 0)
 		fFields.reserve(8);
-	fFields.emplace_back();
-	Field& added = fFields.back();
-	added.name = name;
-	added.type = type;
-	added.first.Store(type, data);
+	fFields.push_back(std::move(added));
 	return B_OK;
 }
 
@@ -274,9 +281,13 @@ status_t BMessage::ReplaceValue(const char* name, type_code type, int32 index, c
 		return B_BAD_VALUE;
 	Field* field = FindField(name);
 	const status_t status = CheckValue(field, type, index);
-	if (status == B_OK)
-		field->At(index).Store(type, data);
-	return status;
+	if (status != B_OK)
+		return status;
+	// As in AddValue: data may be this message or a value of it.
+	Value value;
+	value.Store(type, data);
+	field->At(index) = std::move(value);
+	return B_OK;
 }
 
 bool BMessage::HasValue(const char* name, type_code type, int32 index) const

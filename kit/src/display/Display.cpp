@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "display/Display.h"
 
 #include <atomic>
@@ -35,7 +36,9 @@ void EndWithoutDisplay(const char* reason)
 		pause();
 }
 
-Backend* BackendForNewWindow(std::string* error)
+namespace {
+
+Backend* ChooseBackend(std::string* error)
 {
 	const char* choice = getenv("QB_DISPLAY");
 	if (sForceHeadless || (choice != NULL && strcmp(choice, "headless") == 0))
@@ -45,7 +48,8 @@ Backend* BackendForNewWindow(std::string* error)
 	// SDL2 shows windows on X11 and Wayland; X11 is ours, so SDL2 is tried
 	// only where a Wayland display (or a driver of the user's choice) is there,
 	// and says nothing otherwise.
-	bool sdlMayShow = IsSet("WAYLAND_DISPLAY") || IsSet("SDL_VIDEODRIVER");
+	bool sdlMayShow = IsSet("WAYLAND_DISPLAY") || IsSet("WAYLAND_SOCKET")
+		|| IsSet("SDL_VIDEODRIVER");
 	if (IsSet("DISPLAY")) {
 		if (X11Backend()->Start(error))
 			return X11Backend();
@@ -57,6 +61,17 @@ Backend* BackendForNewWindow(std::string* error)
 	if (!sdlMayShow)
 		*error = "no display available: set DISPLAY, or QB_DISPLAY=headless for a headless run";
 	return NULL;
+}
+
+}  // namespace
+
+Backend* BackendForNewWindow(std::string* error)
+{
+	Backend* backend = ChooseBackend(error);
+	// The system clipboard is the one of the display the windows are on.
+	if (backend != NULL)
+		SetDisplayClipboard(backend->Clipboard());
+	return backend;
 }
 
 }  // namespace display

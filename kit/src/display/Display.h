@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a window needs of a display, and what a display may rely on.
 //
 // A window draws into its own pixel buffer (render::Surface) on its own
@@ -20,20 +21,65 @@
 // buffer (render::kMaxSurfaceSide), the rest shows nothing in particular.
 //
 // Exposures: when the display loses pixels (a window covered and uncovered, a
-// copy from a hidden part), the backend posts kExposureMessage to the window's
-// link with the area as "left", "top", "right", "bottom" (window pixels) and
-// an "order" stamp; the window repaints ExposedArea(order, area) through its
-// update pass, so the display ends up equal to a full repaint.
+// copy from a hidden part), the backend posts an exposure
+// (MakeExposureMessage) with the area in window pixels and an "order" stamp;
+// the window repaints ExposedArea(order, area) through its update pass, so
+// the display ends up equal to a full repaint.
+//
+// Input: the backend turns what its display reports into the kit's messages,
+// built by display/InputMessages (the only place that names their fields),
+// and posts them through the window's link, in the order they happened, from
+// any thread. Coordinates are the window's, buttons and modifiers the
+// platform's (display/InputMapping), "when" the system_time() of the posting.
+//
+//   pointer           B_MOUSE_DOWN (with "clicks", counted by the backend),
+//                     B_MOUSE_MOVED, B_MOUSE_UP: "buttons" held after the event.
+//   wheel             B_MOUSE_WHEEL_CHANGED, one step a notch, down and right
+//                     positive, at the pointer.
+//   keys              B_KEY_DOWN and B_KEY_UP with the UTF-8 the key types
+//                     (a control character for Control with a letter, the
+//                     platform's byte for a key that types none; keys that
+//                     type nothing the platform knows are not posted);
+//                     "be:key_repeat" on a press of a key already down.
+//   activation        B_WINDOW_ACTIVATED when the window gains or loses the
+//                     keyboard focus of the display (not when the focus moves
+//                     inside it); the headless display activates a window as
+//                     it is shown and deactivates the one before.
+//   size, place       B_WINDOW_RESIZED when the content area's size changed,
+//                     B_WINDOW_MOVED when its left top on the screen did; also
+//                     after the kit's own SetFrame (the window takes a size or
+//                     place it already has as no change).
+//   close             B_QUIT_REQUESTED when the user asks to close the window.
+//
+// The main-thread pump: a backend whose display must be read, or whose
+// library must be called, on one thread installs itself as the
+// MainThreadPump (app/MainThreadPump.h) when it makes its first window;
+// BApplication::Run then calls PumpEvents on the main thread between the
+// application's messages, and Wake() from any thread makes a blocked pump
+// return soon. A window's own thread never waits for the pump, except in
+// WaitPresented, which may (bounded, so a program that has not called Run yet
+// does not hang).
+//
+// The clipboard: each backend has one (Clipboard()), which becomes the
+// system clipboard (app/DisplayClipboard.h) once the backend is chosen for a
+// window. Its CLIPBOARD and PRIMARY selections hold text: SetText returns at
+// once, GetText hands back this program's text at once and another program's
+// once it has answered, with a bounded wait. The X11 backend serves and reads
+// the X selections on a connection and thread of its own, whether or not the
+// main thread pumps; SDL2's asks SDL on the pump's thread; the headless
+// display's is the process's own.
 //
 // Threads: CreateWindow and the calls of a NativeWindow come from the thread
 // that shows the window, its own thread, or a thread holding its lock, one at
-// a time. Input comes back as the kit's messages posted through the link.
+// a time.
 #ifndef QB_DISPLAY_DISPLAY_H
 #define QB_DISPLAY_DISPLAY_H
 
 #include <Rect.h>
 
+#include "app/DisplayClipboard.h"
 #include "render/Render.h"
+#include "support/TestingExport.h"
 
 #include <memory>
 #include <string>
@@ -42,10 +88,6 @@ namespace qb {
 namespace display {
 
 class WindowLink;
-
-enum {
-	kExposureMessage = '_EXP'
-};
 
 class NativeWindow {
 public:
@@ -76,6 +118,18 @@ public:
 	virtual bool Start(std::string* error) { return true; }
 	virtual NativeWindow* CreateWindow(const std::shared_ptr<WindowLink>& link,
 		const char* title, BRect frame, bool resizable) = 0;
+	// The display's clipboard; it lives as long as the backend.
+	virtual DisplayClipboard* Clipboard() = 0;
+	// The bytes of pixels sent to a display server so far, for the benchmarks;
+	// 0 for a backend that hands its pixels over another way.
+	virtual uint64 PresentedBytes() const { return 0; }
+	// The exposures windows were told of so far, and how many of them grew
+	// into a repaint of the whole window; for the benchmarks.
+	struct ExposureCounts {
+		uint64 exposures;
+		uint64 wholeWindow;
+	};
+	virtual ExposureCounts Exposures() const { return ExposureCounts{0, 0}; }
 };
 
 // The backend for a window shown now, started: headless when asked for
@@ -84,22 +138,12 @@ public:
 // SDL2 for other displays (WAYLAND_DISPLAY or SDL_VIDEODRIVER set). NULL,
 // with the reason, when none can start.
 Backend* BackendForNewWindow(std::string* error);
-void ForceHeadless();
+QB_EXPORT_FOR_TESTING void ForceHeadless();
 
 // Nothing can be shown any more: the first caller says why on standard error
 // and ends the program with status 1 at once, without running destructors
 // under threads still drawing; other callers wait for that.
 [[noreturn]] void EndWithoutDisplay(const char* reason);
-
-// The bytes of pixels sent to display servers so far, for the benchmarks.
-uint64 PresentedBytes();
-// The exposures windows were told of so far, and how many of them grew into
-// a repaint of the whole window; for the benchmarks.
-struct ExposureCounts {
-	uint64 exposures;
-	uint64 wholeWindow;
-};
-ExposureCounts Exposures();
 
 Backend* HeadlessBackend();
 Backend* SdlBackend();

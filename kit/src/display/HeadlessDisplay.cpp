@@ -1,14 +1,15 @@
+// SPDX-License-Identifier: MIT
 // The headless display: windows with no screen. The pixel buffer is all there
 // is; input comes from the testing interface. As a window manager would, it
-// activates a window when it is shown and deactivates the one before.
+// activates a window when it is shown and deactivates the one before. Its
+// clipboard is the process's own.
 #include "display/Display.h"
 
-#include <AppDefs.h>
-#include <Message.h>
-
+#include "display/InputMessages.h"
 #include "display/WindowLink.h"
 
 #include <mutex>
+#include <string>
 
 namespace qb {
 namespace display {
@@ -22,8 +23,7 @@ HeadlessWindow* sActive = NULL;
 
 void PostActivation(WindowLink& link, bool active)
 {
-	BMessage activation(B_WINDOW_ACTIVATED);
-	activation.AddBool("active", active);
+	BMessage activation = MakeActivationMessage(active);
 	link.PostEvent(&activation);
 }
 
@@ -75,6 +75,31 @@ private:
 	bool fShown;
 };
 
+// The clipboard with no other program to share it: the process's own.
+class HeadlessClipboard : public DisplayClipboard {
+public:
+	void SetText(ClipboardSelection selection, const std::string& text) override
+	{
+		std::lock_guard<std::mutex> guard(fLock);
+		fText[selection] = text;
+		fHeld[selection] = true;
+	}
+
+	bool GetText(ClipboardSelection selection, std::string* text) override
+	{
+		std::lock_guard<std::mutex> guard(fLock);
+		if (!fHeld[selection])
+			return false;
+		*text = fText[selection];
+		return true;
+	}
+
+private:
+	std::mutex fLock;
+	std::string fText[kSelectionCount];
+	bool fHeld[kSelectionCount] = {};
+};
+
 class Headless : public Backend {
 public:
 	NativeWindow* CreateWindow(const std::shared_ptr<WindowLink>& link, const char* title,
@@ -82,6 +107,11 @@ public:
 	{
 		return new HeadlessWindow(link);
 	}
+
+	DisplayClipboard* Clipboard() override { return &fClipboard; }
+
+private:
+	HeadlessClipboard fClipboard;
 };
 
 }  // namespace

@@ -1,16 +1,18 @@
+// SPDX-License-Identifier: MIT
 // The SDL2 display: a real window per BWindow. SDL is touched only on the main
 // thread, inside BApplication::Run through the main-thread pump; windows hand
 // their changed rectangles over from their own threads through a front buffer.
+// Its clipboard is SDL's (SdlClipboard), served by the same pump.
 #include "display/Display.h"
 
 #include <AppDefs.h>
 #include <InterfaceDefs.h>
 #include <Message.h>
-#include <OS.h>
 
 #include "app/MainThreadPump.h"
 #include "display/InputMapping.h"
 #include "display/InputMessages.h"
+#include "display/SdlClipboard.h"
 #include "display/WindowLink.h"
 #include "render/DamageList.h"
 #include "support/Utf8.h"
@@ -97,12 +99,16 @@ private:
 
 class SdlDisplay : public Backend, public MainThreadPump {
 public:
-	SdlDisplay() : fStarted(false), fPumpActive(false), fWakePending(false), fWakeEvent(0) {}
+	SdlDisplay()
+		: fStarted(false), fPumpActive(false), fWakePending(false), fWakeEvent(0), fClipboard(*this)
+	{
+	}
 
 	bool Start(std::string* error) override;
 
 	NativeWindow* CreateWindow(const std::shared_ptr<WindowLink>& link, const char* title,
 		BRect frame, bool resizable) override;
+	DisplayClipboard* Clipboard() override { return &fClipboard; }
 
 	void PumpEvents(bigtime_t timeout) override;
 	void Wake() override;
@@ -124,6 +130,7 @@ private:
 	std::atomic<bool> fPumpActive;
 	std::atomic<bool> fWakePending;
 	std::atomic<uint32> fWakeEvent;
+	SdlClipboard fClipboard;
 };
 
 // #pragma mark - input mapping
@@ -463,6 +470,23 @@ void SdlDisplay::Wake()
 	}
 }
 
+// The drivers that have a display to reach from this environment. Asked for
+// Wayland with no socket to find, libwayland prints a complaint of its own
+// ahead of the kit's message that there is no display.
+static std::string ReachableVideoDrivers()
+{
+	std::string drivers;
+	const char* x11 = getenv("DISPLAY");
+	if (x11 != NULL && x11[0] != '\0')
+		drivers = "x11";
+	const char* socket = getenv("WAYLAND_DISPLAY");
+	const char* runtime = getenv("XDG_RUNTIME_DIR");
+	if (getenv("WAYLAND_SOCKET") != NULL || (socket != NULL && socket[0] == '/')
+		|| (runtime != NULL && runtime[0] != '\0'))
+		drivers += drivers.empty() ? "wayland" : ",wayland";
+	return drivers;
+}
+
 bool SdlDisplay::Start(std::string* error)
 {
 	std::lock_guard<std::mutex> guard(fLock);
@@ -479,7 +503,14 @@ bool SdlDisplay::Start(std::string* error)
 	// Only drivers that show something: without them SDL would fall back to
 	// an offscreen one, and the program would run on with no window. The
 	// SDL_VIDEODRIVER variable still wins.
-	SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
+	if (getenv("SDL_VIDEODRIVER") == NULL) {
+		std::string drivers = ReachableVideoDrivers();
+		if (drivers.empty()) {
+			*error = "no display for SDL2 to show windows on: set DISPLAY or WAYLAND_DISPLAY";
+			return false;
+		}
+		SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+	}
 	if (SDL_Init(SDL_INIT_VIDEO) != 0) {
 		*error = std::string("cannot show windows through SDL2: ") + SDL_GetError();
 		return false;
@@ -493,6 +524,7 @@ bool SdlDisplay::Start(std::string* error)
 void SdlDisplay::PumpEvents(bigtime_t timeout)
 {
 	fPumpActive = true;
+	fClipboard.Service();
 	ServiceWindows();
 
 	if (fWakePending.exchange(false))
@@ -506,6 +538,7 @@ void SdlDisplay::PumpEvents(bigtime_t timeout)
 			HandleEvent(event);
 	}
 	fWakePending = false;
+	fClipboard.Service();
 	ServiceWindows();
 }
 
@@ -549,9 +582,7 @@ void SdlDisplay::Post(SdlWindow* window, BMessage* message)
 void SdlDisplay::PostKey(SdlWindow* window, uint32 what, const char* bytes, int32 key,
 	uint32 modifiers, bool repeat)
 {
-	BMessage message = MakeKeyMessage(what, bytes, key, modifiers);
-	if (repeat)
-		message.AddInt32("be:key_repeat", 1);
+	BMessage message = MakeKeyMessage(what, bytes, key, modifiers, repeat);
 	Post(window, &message);
 }
 
@@ -596,26 +627,22 @@ void SdlDisplay::HandleEvent(const SDL_Event& event)
 			switch (event.window.event) {
 				case SDL_WINDOWEVENT_CLOSE:
 				{
-					BMessage close(B_QUIT_REQUESTED);
+					BMessage close = MakeCloseRequestMessage();
 					Post(window, &close);
 					break;
 				}
 				case SDL_WINDOWEVENT_FOCUS_GAINED:
 				case SDL_WINDOWEVENT_FOCUS_LOST:
 				{
-					BMessage activation(B_WINDOW_ACTIVATED);
-					activation.AddInt64("when", system_time());
-					activation.AddBool("active",
-						event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
+					BMessage activation
+						= MakeActivationMessage(event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
 					Post(window, &activation);
 					break;
 				}
 				case SDL_WINDOWEVENT_SIZE_CHANGED:
 				{
-					BMessage resized(B_WINDOW_RESIZED);
-					resized.AddInt64("when", system_time());
-					resized.AddFloat("width", (float)event.window.data1 - 1);
-					resized.AddFloat("height", (float)event.window.data2 - 1);
+					BMessage resized = MakeResizeMessage((float)event.window.data1 - 1,
+						(float)event.window.data2 - 1);
 					Post(window, &resized);
 					std::lock_guard<std::mutex> guard(fLock);
 					window->fRepaint = true;
@@ -623,9 +650,8 @@ void SdlDisplay::HandleEvent(const SDL_Event& event)
 				}
 				case SDL_WINDOWEVENT_MOVED:
 				{
-					BMessage moved(B_WINDOW_MOVED);
-					moved.AddInt64("when", system_time());
-					moved.AddPoint("where", BPoint(event.window.data1, event.window.data2));
+					BMessage moved
+						= MakeMoveMessage(BPoint(event.window.data1, event.window.data2));
 					Post(window, &moved);
 					break;
 				}
@@ -668,12 +694,9 @@ void SdlDisplay::HandleEvent(const SDL_Event& event)
 		case SDL_MOUSEWHEEL:
 		{
 			float flip = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
-			BMessage wheel(B_MOUSE_WHEEL_CHANGED);
-			wheel.AddInt64("when", system_time());
-			wheel.AddPoint("where", window->fPointer);
 			// SDL counts away from the user as positive; the platform counts down.
-			wheel.AddFloat("be:wheel_delta_x", flip * (float)event.wheel.x);
-			wheel.AddFloat("be:wheel_delta_y", -flip * (float)event.wheel.y);
+			BMessage wheel = MakeWheelMessage(window->fPointer, flip * (float)event.wheel.x,
+				-flip * (float)event.wheel.y);
 			Post(window, &wheel);
 			break;
 		}

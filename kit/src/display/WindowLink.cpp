@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: MIT
 #include "display/WindowLink.h"
+
+#include "display/InputMessages.h"
 
 #include <AppDefs.h>
 #include <Message.h>
@@ -64,12 +67,8 @@ bool WindowLink::PostEvent(BMessage* message)
 		std::lock_guard<std::mutex> guard(fLock);
 		if (fClosed)
 			return false;
-		BPoint where;
-		int32 buttons;
-		if (message->FindPoint("where", &where) == B_OK)
-			fPointer = where;
-		if (message->FindInt32("buttons", &buttons) == B_OK)
-			fButtons = (uint32)buttons;
+		ReadWhere(*message, &fPointer);
+		ReadButtons(*message, &fButtons);
 		if (isMove)
 			fQueuedMoves++;
 	}

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the display and the testing interface hold of a window: a way to post
 // events to it that stays safe after the window is gone, the pointer state as
 // posted, and the handshake of WaitForIdle. Shared by the window and every
@@ -7,6 +8,8 @@
 
 #include <Messenger.h>
 #include <Point.h>
+
+#include "support/TestingExport.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -24,25 +27,25 @@ public:
 	explicit WindowLink(const BMessenger& window);
 
 	// The link of a window that has not closed, or NULL.
-	static std::shared_ptr<WindowLink> Find(BWindow* window);
+	QB_EXPORT_FOR_TESTING static std::shared_ptr<WindowLink> Find(BWindow* window);
 	static void Register(BWindow* window, const std::shared_ptr<WindowLink>& link);
 	// The window has closed: events are dropped from now on and waits end.
 	void Close(BWindow* window);
 
 	// Queues an input event as a display delivers it (window coordinates).
 	// False when the window has closed.
-	bool PostEvent(BMessage* message);
+	QB_EXPORT_FOR_TESTING bool PostEvent(BMessage* message);
 
-	void GetPointer(BPoint* where, uint32* buttons);
+	QB_EXPORT_FOR_TESTING void GetPointer(BPoint* where, uint32* buttons);
 
 	// Called by the window for each pointer move it takes from its queue; true
 	// when a newer move is already queued behind it.
 	bool NewerMoveQueued();
 
 	// The idle handshake: Request returns the serial the window must reach.
-	int64 RequestIdleProbe();
+	QB_EXPORT_FOR_TESTING int64 RequestIdleProbe();
 	void IdleProbeServed(int64 serial);
-	bool WaitIdleProbe(int64 serial, bigtime_t timeout);
+	QB_EXPORT_FOR_TESTING bool WaitIdleProbe(int64 serial, bigtime_t timeout);
 
 	const BMessenger& Messenger() const { return fMessenger; }
 

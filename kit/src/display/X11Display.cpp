@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The X11 display, straight on Xlib: a real window per BWindow on one
 // connection. The windows' own threads present (X11Window); the main thread
 // reads the events, inside BApplication::Run through the main-thread pump.
@@ -6,7 +7,6 @@
 #include <AppDefs.h>
 #include <Application.h>
 #include <Message.h>
-#include <OS.h>
 
 #include "display/InputMapping.h"
 #include "display/InputMessages.h"
@@ -341,16 +341,12 @@ void X11Display::HandleEvent(XEvent& event)
 		case Expose:
 		case GraphicsExpose:
 		{
-			BMessage exposure(kExposureMessage);
 			int x = event.type == Expose ? event.xexpose.x : event.xgraphicsexpose.x;
 			int y = event.type == Expose ? event.xexpose.y : event.xgraphicsexpose.y;
 			int w = event.type == Expose ? event.xexpose.width : event.xgraphicsexpose.width;
 			int h = event.type == Expose ? event.xexpose.height : event.xgraphicsexpose.height;
-			exposure.AddInt32("left", x);
-			exposure.AddInt32("top", y);
-			exposure.AddInt32("right", x + w - 1);
-			exposure.AddInt32("bottom", y + h - 1);
-			exposure.AddInt64("order", (int64)event.xany.serial);
+			BMessage exposure = MakeExposureMessage(render::IntRect{x, y, x + w - 1, y + h - 1},
+				(int64)event.xany.serial);
 			link.PostEvent(&exposure);
 			break;
 		}
@@ -371,16 +367,14 @@ void X11Display::HandleEvent(XEvent& event)
 				|| event.xfocus.mode == NotifyGrab || event.xfocus.mode == NotifyUngrab) {
 				break;
 			}
-			BMessage activation(B_WINDOW_ACTIVATED);
-			activation.AddInt64("when", system_time());
-			activation.AddBool("active", event.type == FocusIn);
+			BMessage activation = MakeActivationMessage(event.type == FocusIn);
 			link.PostEvent(&activation);
 			break;
 		}
 		case ClientMessage:
 			if (event.xclient.message_type == fProtocols
 				&& (Atom)event.xclient.data.l[0] == fDeleteWindow) {
-				BMessage close(B_QUIT_REQUESTED);
+				BMessage close = MakeCloseRequestMessage();
 				link.PostEvent(&close);
 			}
 			break;
@@ -408,10 +402,7 @@ void X11Display::HandleConfigure(Peer& peer, const XConfigureEvent& event)
 	if (event.width != peer.width || event.height != peer.height) {
 		peer.width = event.width;
 		peer.height = event.height;
-		BMessage resized(B_WINDOW_RESIZED);
-		resized.AddInt64("when", system_time());
-		resized.AddFloat("width", (float)event.width - 1);
-		resized.AddFloat("height", (float)event.height - 1);
+		BMessage resized = MakeResizeMessage((float)event.width - 1, (float)event.height - 1);
 		peer.link->PostEvent(&resized);
 	}
 	// The event places the window in its parent. Inside a window manager's
@@ -426,9 +417,7 @@ void X11Display::MovedTo(Peer& peer, BPoint where)
 {
 	if (where != peer.position) {
 		peer.position = where;
-		BMessage moved(B_WINDOW_MOVED);
-		moved.AddInt64("when", system_time());
-		moved.AddPoint("where", where);
+		BMessage moved = MakeMoveMessage(where);
 		peer.link->PostEvent(&moved);
 	}
 }
@@ -442,11 +431,7 @@ void X11Display::HandleButton(Peer& peer, const XButtonEvent& event, bool down)
 		// Buttons 4 and 5 turn the wheel up and down, 6 and 7 left and right.
 		float step = (event.button == 4 || event.button == 6) ? -1.0f : 1.0f;
 		bool vertical = event.button <= 5;
-		BMessage wheel(B_MOUSE_WHEEL_CHANGED);
-		wheel.AddInt64("when", system_time());
-		wheel.AddPoint("where", where);
-		wheel.AddFloat("be:wheel_delta_x", vertical ? 0.0f : step);
-		wheel.AddFloat("be:wheel_delta_y", vertical ? step : 0.0f);
+		BMessage wheel = MakeWheelMessage(where, vertical ? 0.0f : step, vertical ? step : 0.0f);
 		peer.link->PostEvent(&wheel);
 		return;
 	}
@@ -493,9 +478,7 @@ void X11Display::HandleKey(Peer& peer, XKeyEvent& event, bool down)
 			bytes[0] = ControlCharacter(bytes[0]);
 	}
 	BMessage message = MakeKeyMessage(down ? B_KEY_DOWN : B_KEY_UP, bytes, (int32)event.keycode,
-		X11Modifiers(event.state));
-	if (repeat)
-		message.AddInt32("be:key_repeat", 1);
+		X11Modifiers(event.state), repeat);
 	peer.link->PostEvent(&message);
 }
 

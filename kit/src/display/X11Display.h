@@ -1,11 +1,13 @@
+// SPDX-License-Identifier: MIT
 // The X11 display's connection: the windows it made and the main thread's
 // pump, which reads the server's events and posts them to the windows as the
-// kit's messages.
+// kit's messages; and its clipboard, on a connection of its own.
 #ifndef QB_DISPLAY_X11_DISPLAY_H
 #define QB_DISPLAY_X11_DISPLAY_H
 
 #include "app/MainThreadPump.h"
 #include "display/Display.h"
+#include "display/X11Clipboard.h"
 #include "display/X11PixelFormat.h"
 
 #include <Point.h>
@@ -33,6 +35,21 @@ public:
 	bool Start(std::string* error) override;
 	NativeWindow* CreateWindow(const std::shared_ptr<WindowLink>& link, const char* title,
 		BRect frame, bool resizable) override;
+	DisplayClipboard* Clipboard() override { return &fClipboard; }
+
+	uint64 PresentedBytes() const override { return fPresentedBytes; }
+	ExposureCounts Exposures() const override
+	{
+		return ExposureCounts{fExposures, fWholeWindowExposures};
+	}
+	// Any window's thread, for each rectangle it puts and each exposure it repaints.
+	void CountPresented(uint64 bytes) { fPresentedBytes += bytes; }
+	void CountExposure(bool wholeWindow)
+	{
+		fExposures++;
+		if (wholeWindow)
+			fWholeWindowExposures++;
+	}
 
 	void PumpEvents(bigtime_t timeout) override;
 	void Wake() override;
@@ -100,6 +117,10 @@ private:
 	Atom fUtf8;
 	Atom fPid;
 	std::bitset<256> fKeysDown;  // main thread
+	std::atomic<uint64> fPresentedBytes{0};
+	std::atomic<uint64> fExposures{0};
+	std::atomic<uint64> fWholeWindowExposures{0};
+	X11Clipboard fClipboard;
 };
 
 }  // namespace display

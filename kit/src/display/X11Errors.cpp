@@ -43,11 +43,16 @@ std::vector<Trap*> sTraps;
 std::vector<ErrorKind> sReported;
 std::vector<ExtensionName> sExtensions;
 
-// The window manager may unmap a window between the kit's look at it and its
-// focus request; nothing is wrong then.
+// Nothing is wrong when the window manager unmaps a window between the kit's
+// look at it and its focus request, or when a client that asked for a
+// selection goes before the kit's answer (a property and an event on its
+// window) reaches it.
 bool Expected(const XErrorEvent& error)
 {
-	return error.request_code == X_SetInputFocus && error.error_code == BadMatch;
+	if (error.request_code == X_SetInputFocus)
+		return error.error_code == BadMatch;
+	return error.error_code == BadWindow
+		&& (error.request_code == X_ChangeProperty || error.request_code == X_SendEvent);
 }
 
 std::string RequestName(Display* connection, const XErrorEvent& error)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "display/X11Window.h"
 
 #include "display/X11Display.h"
@@ -8,19 +9,9 @@
 
 #include <string.h>
 
-#include <atomic>
 
 namespace qb {
 namespace display {
-
-namespace {
-
-// What PresentedBytes reports: every window's puts, from their own threads.
-std::atomic<uint64> sPresentedBytes(0);
-std::atomic<uint64> sExposures(0);
-std::atomic<uint64> sWholeWindowExposures(0);
-
-}  // namespace
 
 X11Window::X11Window(X11Display* display, Window window)
 	: fDisplay(display),
@@ -203,7 +194,7 @@ void X11Window::Present(const render::Surface& surface, const render::IntRect* r
 				(unsigned int)rect.Width(), (unsigned int)rect.Height());
 		}
 		fUnsynced = true;
-		sPresentedBytes += (uint64)rect.Width() * rect.Height() * pixelBytes;
+		fDisplay->CountPresented((uint64)rect.Width() * rect.Height() * pixelBytes);
 	}
 	XFlush(fConnection);
 }
@@ -275,7 +266,6 @@ void X11Window::WaitPresented()
 
 render::IntRect X11Window::ExposedArea(int64 order, render::IntRect area)
 {
-	sExposures++;
 	// Follow the lost pixels through every copy sent after the server lost
 	// them; the copies are in request order.
 	uint64 first = fCopiesSent > (uint64)kCopiesKept ? fCopiesSent - kCopiesKept : 0;
@@ -284,9 +274,10 @@ render::IntRect X11Window::ExposedArea(int64 order, render::IntRect area)
 		later--;
 	if (later == first && first > 0) {
 		// Copies no longer kept may have moved them too.
-		sWholeWindowExposures++;
+		fDisplay->CountExposure(true);
 		return render::IntRect{0, 0, render::kMaxSurfaceSide - 1, render::kMaxSurfaceSide - 1};
 	}
+	fDisplay->CountExposure(false);
 	render::IntRect affected = area;
 	for (uint64 i = later; i < fCopiesSent; i++) {
 		const SentCopy& copy = fCopies[i % kCopiesKept];
@@ -310,16 +301,6 @@ void X11Window::Close()
 	XDestroyWindow(fConnection, fWindow);
 	XFlush(fConnection);
 	delete this;
-}
-
-uint64 PresentedBytes()
-{
-	return sPresentedBytes;
-}
-
-ExposureCounts Exposures()
-{
-	return ExposureCounts{sExposures, sWholeWindowExposures};
 }
 
 }  // namespace display

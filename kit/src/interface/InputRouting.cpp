@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Input routing: pointer events to the view under the pointer and to the views
 // that asked for them, keys to the focus, Tab through the navigable views.
 #include "interface/InputRouting.h"
@@ -6,6 +7,7 @@
 #include <Message.h>
 #include <OS.h>
 
+#include "display/InputMessages.h"
 #include "display/WindowLink.h"
 #include "interface/InterfaceAccess.h"
 #include "interface/WindowState.h"
@@ -74,10 +76,10 @@ void InputRouting::DispatchMouse(BMessage* message)
 	// Counted for every move taken from the queue, even one dropped below.
 	bool newerMoveQueued = message->what == B_MOUSE_MOVED && fState.Link()->NewerMoveQueued();
 	BPoint where;
-	if (message->FindPoint("where", &where) != B_OK || !isfinite(where.x) || !isfinite(where.y))
+	if (!display::ReadWhere(*message, &where) || !isfinite(where.x) || !isfinite(where.y))
 		return;
-	int32 held = 0;
-	message->FindInt32("buttons", &held);
+	uint32 held = 0;
+	display::ReadButtons(*message, &held);
 	BView* root = fState.Root();
 
 	// Hooks may remove views; Forget clears them from this list.
@@ -98,7 +100,7 @@ void InputRouting::DispatchMouse(BMessage* message)
 		return;
 
 	fPointer = where;
-	fButtons = (uint32)held;
+	fButtons = held;
 	if (!message->HasPoint("screen_where"))
 		message->AddPoint("screen_where", fState.Window()->ConvertToScreen(where));
 
@@ -185,7 +187,7 @@ void InputRouting::DispatchMouse(BMessage* message)
 void InputRouting::DispatchWheel(BMessage* message)
 {
 	BPoint where = fPointer;
-	message->FindPoint("where", &where);
+	display::ReadWhere(*message, &where);
 	if (!isfinite(where.x) || !isfinite(where.y))
 		return;
 	if (BView* view = fState.Window()->FindView(where))
@@ -195,7 +197,8 @@ void InputRouting::DispatchWheel(BMessage* message)
 void InputRouting::DispatchKey(BMessage* message)
 {
 	const char* bytes = NULL;
-	if (message->FindString("bytes", &bytes) != B_OK || bytes == NULL || bytes[0] == '\0')
+	uint32 modifiers = 0;
+	if (!display::ReadKey(*message, &bytes, &modifiers) || bytes == NULL || bytes[0] == '\0')
 		return;
 	int32 numBytes = (int32)strlen(bytes);
 	bool down = message->what == B_KEY_DOWN;
@@ -210,8 +213,6 @@ void InputRouting::DispatchKey(BMessage* message)
 	}
 	if (fReceivers[0] == NULL && down && bytes[0] == B_TAB) {
 		// No focus yet: Tab picks the first (or with Shift the last) navigable view.
-		int32 modifiers = 0;
-		message->FindInt32("modifiers", &modifiers);
 		NavigateFocus((modifiers & B_SHIFT_KEY) != 0);
 	}
 	for (size_t i = 0; i < fReceivers.size(); i++) {

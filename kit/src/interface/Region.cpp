@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <Region.h>
 
 #include "interface/RegionAccess.h"
@@ -147,7 +148,15 @@ BRegion& BRegion::operator=(const BRegion& other)
 
 bool BRegion::operator==(const BRegion& other) const
 {
-	return pixman_region32_equal(RegionAccess::Data(*this), RegionAccess::Data(other));
+	const pixman_region32_t* data = RegionAccess::Data(*this);
+	const pixman_region32_t* otherData = RegionAccess::Data(other);
+	// A region that became empty keeps a corner of its old extents, which
+	// pixman compares: empty equals empty, whatever emptied it.
+	const bool empty = !pixman_region32_not_empty(data);
+	const bool otherEmpty = !pixman_region32_not_empty(otherData);
+	if (empty || otherEmpty)
+		return empty && otherEmpty;
+	return pixman_region32_equal(data, otherData);
 }
 
 void BRegion::Set(BRect rect)

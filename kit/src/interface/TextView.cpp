@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <TextView.h>
 
 #include <AppDefs.h>
@@ -8,7 +9,7 @@
 #include <ScrollView.h>
 #include <Window.h>
 
-#include "app/PrimarySelection.h"
+#include "app/DisplayClipboard.h"
 #include "interface/FontAccess.h"
 #include "render/TextBoundaries.h"
 #include "support/Utf8.h"
@@ -157,8 +158,10 @@ void BTextView::MouseDown(BPoint where)
 
 	int32 offset = OffsetAt(where);
 	if ((buttons & B_TERTIARY_MOUSE_BUTTON) != 0) {
+		qb::DisplayClipboard* display = qb::CurrentDisplayClipboard();
 		std::string primary;
-		if (fEditable && qb::GetPrimarySelection(&primary)) {
+		if (fEditable && display != nullptr
+			&& display->GetText(qb::kPrimarySelection, &primary)) {
 			SetSelection(offset, offset);
 			PasteText(primary);
 		}
@@ -582,8 +585,11 @@ void BTextView::OfferPrimarySelection() const
 {
 	int32 start = std::min(fAnchor, fCaret);
 	int32 end = std::max(fAnchor, fCaret);
-	if (start != end)
-		qb::SetPrimarySelection(fText.substr((size_t)start, (size_t)(end - start)));
+	qb::DisplayClipboard* display = qb::CurrentDisplayClipboard();
+	if (start != end && display != nullptr) {
+		display->SetText(qb::kPrimarySelection,
+			fText.substr((size_t)start, (size_t)(end - start)));
+	}
 }
 
 // #pragma mark - the clipboard

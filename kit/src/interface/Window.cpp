@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // BWindow: a looper with a tree of views, a pixel buffer and a native window.
 #include <Window.h>
 
@@ -9,6 +10,7 @@
 
 #include "app/WindowRegistry.h"
 #include "display/Display.h"
+#include "display/InputMessages.h"
 #include "display/WindowLink.h"
 #include "interface/InterfaceAccess.h"
 #include "interface/WindowState.h"
@@ -109,13 +111,8 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* target)
 		{
 			qb::render::IntRect area;
 			int64 order;
-			if (message->FindInt32("left", &area.left) == B_OK
-				&& message->FindInt32("top", &area.top) == B_OK
-				&& message->FindInt32("right", &area.right) == B_OK
-				&& message->FindInt32("bottom", &area.bottom) == B_OK
-				&& message->FindInt64("order", &order) == B_OK) {
+			if (qb::display::ReadExposure(*message, &area, &order))
 				fState->Updates().Expose(area, order);
-			}
 			break;
 		}
 
@@ -137,7 +134,7 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* target)
 		case B_WINDOW_ACTIVATED:
 		{
 			bool active = false;
-			if (message->FindBool("active", &active) == B_OK)
+			if (qb::display::ReadActivation(*message, &active))
 				fState->Lifecycle().SetActive(active);
 			break;
 		}
@@ -146,17 +143,15 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* target)
 		{
 			float width;
 			float height;
-			if (message->FindFloat("width", &width) == B_OK
-				&& message->FindFloat("height", &height) == B_OK) {
+			if (qb::display::ReadResize(*message, &width, &height))
 				fState->ApplyResize(width, height);
-			}
 			break;
 		}
 
 		case B_WINDOW_MOVED:
 		{
 			BPoint where;
-			if (message->FindPoint("where", &where) == B_OK && isfinite(where.x)
+			if (qb::display::ReadMove(*message, &where) && isfinite(where.x)
 				&& isfinite(where.y) && where != fState->Frame().LeftTop()) {
 				fState->MoveFrameTo(where);
 				FrameMoved(where);
@@ -400,8 +395,7 @@ void BWindow::Activate(bool active)
 		native->Activate();
 		return;
 	}
-	BMessage activation(B_WINDOW_ACTIVATED);
-	activation.AddBool("active", active);
+	BMessage activation = qb::display::MakeActivationMessage(active);
 	fState->Link()->PostEvent(&activation);
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's drawing machinery: clipping caches, the dirty region and the
 // update pass, pixel copies, and the changed rectangles handed to the display.
 #include "interface/WindowUpdates.h"
@@ -9,6 +10,7 @@
 #include "interface/InterfaceAccess.h"
 #include "interface/RegionAccess.h"
 #include "interface/WindowState.h"
+#include "support/Check.h"
 
 #include <math.h>
 
@@ -199,6 +201,9 @@ void WindowUpdates::InvalidateRect(render::IntRect rect)
 
 void WindowUpdates::DrawViewUpdate(BView* view, pixman_region32_t& part)
 {
+	// fUpdate is the area to draw only while a pass runs; outside one it is
+	// empty and the views would silently draw nothing.
+	QB_CHECK(fInUpdatePass);
 	EnsureVisible(view);
 	ViewClipping& clipping = InterfaceAccess::ClippingOf(view);
 	// Hidden views and views out of sight have no area, nor have their children.
@@ -238,6 +243,10 @@ void WindowUpdates::DrawViewUpdate(BView* view, pixman_region32_t& part)
 
 void WindowUpdates::DrawPendingUpdates()
 {
+	// Only the lock's holder may run the views' hooks and write the buffer:
+	// otherwise the views' state races, and a reader holding the lock (the
+	// testing interface) takes a half-drawn frame for a finished one.
+	QB_CHECK(fState.Window()->IsLocked());
 	if (fInUpdatePass || !pixman_region32_not_empty(&fDirty))
 		return;
 	render::IntRect bounds = fSurface.Bounds();

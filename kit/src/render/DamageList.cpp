@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: MIT
 #include "render/DamageList.h"
+
+#include "support/Check.h"
 
 #include <stdint.h>
 
@@ -48,6 +51,10 @@ void DamageList::Grow(int32 index, IntRect grown)
 		}
 		i++;
 	}
+	// Through the swaps the grown rectangle must have been followed: one lost
+	// here leaves pixels that are never shown, long after this call.
+	QB_CHECK(index < fCount && fRects[index].left == grown.left && fRects[index].top == grown.top
+		&& fRects[index].right == grown.right && fRects[index].bottom == grown.bottom);
 }
 
 void DamageList::AddRegion(const pixman_region32_t& region)

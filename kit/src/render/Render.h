@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The software canvas the windows draw into: a 32-bit pixel buffer and the
 // operations on it. Everything here works in surface (window) coordinates and
 // is clipped to a pixman region given by the caller. Safe to call from several
@@ -7,6 +8,8 @@
 
 #include <GraphicsDefs.h>
 #include <SupportDefs.h>
+
+#include "support/TestingExport.h"
 
 #include <pixman.h>
 
@@ -91,7 +94,7 @@ struct Paint {
 	int32 originY;
 };
 
-rgb_color UnpackColor(uint32 pixel);
+QB_EXPORT_FOR_TESTING rgb_color UnpackColor(uint32 pixel);
 
 void FillRect(Surface& surface, const pixman_region32_t& clip, IntRect rect, const Paint& paint);
 void FillRegion(Surface& surface, const pixman_region32_t& clip, const pixman_region32_t& area,
@@ -134,7 +137,7 @@ void PrefixWidths(FontFace* face, const char* utf8, int32 length, const int32* o
 float DrawString(Surface& surface, const pixman_region32_t& clip, FontFace* face,
 	const char* utf8, int32 length, float x, float y, const Paint& paint);
 
-bool WritePNG(const Surface& surface, IntRect area, const char* path);
+QB_EXPORT_FOR_TESTING bool WritePNG(const Surface& surface, IntRect area, const char* path);
 
 }  // namespace render
 }  // namespace qb

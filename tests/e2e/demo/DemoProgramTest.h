@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the tests of the built demonstration share: a private Xvfb, the program
 // started on it, an X driver that found its window, the message dump read
 // from its standard output, and the reference that knows its layout.
@@ -11,13 +12,12 @@
 #include "DemoReference.h"
 #include "E2eProcess.h"
 #include "XDriver.h"
+#include "XServerTest.h"
 
 #include <signal.h>
 
-#include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -25,23 +25,17 @@ namespace qb {
 namespace e2e {
 
 const char* const kDemoTitle = "The Quellbrook Sample App";
-// Generous: the machines are shared and the suite also runs under sanitizers.
-const int kWaitMs = 20000;
 const uint32_t kTopViewColor = 0xff8080;
+// The top view's timer.
+const long long kTimerIntervalUs = 50000;
 
-inline void Pause(int ms)
-{
-	std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
-
-class DemoProgramTest : public ::testing::Test {
+class DemoProgramTest : public XServerTest {
 protected:
 	void SetUp() override
 	{
-		if (FindInPath("Xvfb").empty())
-			GTEST_SKIP() << "Xvfb is not installed";
-		std::string error;
-		ASSERT_TRUE(fServer.Start(&error)) << error;
+		XServerTest::SetUp();
+		if (IsSkipped() || HasFatalFailure())
+			return;
 
 		CreateApplication();
 		fHaveApplication = true;
@@ -76,22 +70,21 @@ protected:
 
 		fDriver.reset(new qb::XDriver(fServer.DisplayName().c_str()));
 		ASSERT_TRUE(fDriver->IsOpen());
-		fWindow = fDriver->WaitForWindow(kDemoTitle, kWaitMs);
+		fWindow = fDriver->WaitForWindow(kDemoTitle, kPatienceMs);
 		ASSERT_NE(fWindow, 0u) << "no window titled \"" << kDemoTitle << "\"";
 	}
 
 	std::vector<DumpedMessage> Dump() { return ParseDump(fProgram.Output()); }
 
 	::testing::AssertionResult DumpReaches(const std::string& code, int count,
-		int timeoutMs = kWaitMs)
+		int timeoutMs = kPatienceMs)
 	{
-		if (WaitUntil([&] { return CountOf(Dump(), code) >= count; }, timeoutMs))
+		if (WaitFor([&] { return CountOf(Dump(), code) >= count; }, int64_t(timeoutMs) * 1000))
 			return ::testing::AssertionSuccess();
 		return ::testing::AssertionFailure() << "the dump holds " << CountOf(Dump(), code)
 			<< " '" << code << "', not " << count << ":\n" << fProgram.Output();
 	}
 
-	XvfbServer fServer;
 	ChildProcess fProgram;
 	std::unique_ptr<qb::XDriver> fDriver;
 	std::unique_ptr<DemoReference> fReference;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "DemoReference.h"
 
 #include <Application.h>
@@ -218,7 +219,7 @@ Image DemoReference::ListPixels()
 		ScopedLock lock(fParts->window);
 		fParts->list->Invalidate();
 	}
-	qb::testing::WaitForIdle(fParts->window);
+	qb::testing::WaitForIdle(fParts->window, qbtest::kPatience);
 	qb::testing::Snapshot snapshot = qb::testing::Capture(fParts->window, fParts->listRect);
 	Image image;
 	image.width = snapshot.width;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The demonstration as a person uses it: the built program runs on its own
 // Xvfb, is found by its window title, driven with XTest and read back with
 // XGetImage, while its message dump is read from its standard output. What
@@ -13,8 +14,6 @@ namespace {
 
 using namespace qb::e2e;
 
-// The top view's timer.
-const long long kTimerIntervalUs = 50000;
 const int kCapacity = 35;
 const int kTimerBatch = 5;
 // Each right arrow moves the horizontal bar by its large step, 10 by default;
@@ -56,7 +55,7 @@ protected:
 		if (HasFatalFailure())
 			return;
 		// The first drawing is on the screen once the button is.
-		ASSERT_TRUE(WaitUntil([&] { return ButtonIsShown(); }, kWaitMs));
+		ASSERT_TRUE(WaitFor([&] { return ButtonIsShown(); }));
 	}
 
 	// The window's pixels in a box of window coordinates.
@@ -86,7 +85,7 @@ protected:
 		if (expected.width != fLayout.list.Width() || expected.height != fLayout.list.Height())
 			return ::testing::AssertionFailure() << "the reference has no list to show";
 		Image shown;
-		if (WaitUntil([&] { return (shown = ListShown()) == expected; }, kWaitMs))
+		if (WaitFor([&] { return (shown = ListShown()) == expected; }))
 			return ::testing::AssertionSuccess();
 		return ::testing::AssertionFailure()
 			<< "the list on the screen and the reference: " << shown.Difference(expected);
@@ -174,12 +173,12 @@ protected:
 			}
 			return false;
 		};
-		if (WaitUntil([&] {
+		if (WaitFor([&] {
 				if (clickedLateEnough())
 					return true;
 				Click(fLayout.scrollButton);
 				return false;
-			}, kWaitMs)) {
+			})) {
 			return ::testing::AssertionSuccess();
 		}
 		return ::testing::AssertionFailure() << "no click reached the top view in time";
@@ -243,11 +242,13 @@ TEST_F(DemoTest, TheTimerFillsTheRingReplacesTheOldestAndStopsWhenSwitchedOff)
 
 	Click(fLayout.timerBox);
 	ASSERT_TRUE(DumpReaches("timr", 1));
-	EXPECT_EQ(Dump().back().ValueOf("be:value"), "1");
+	// The first tick may already follow it in the dump.
+	const std::vector<DumpedMessage> started = Dump();
+	EXPECT_EQ(started[LastIndexOf(started, "timr")].ValueOf("be:value"), "1");
 	// Seven batches of five fill the 35 slots; the rows go on changing after.
 	ASSERT_TRUE(DumpReaches("auto", kCapacity / kTimerBatch));
 	Image full = ListShown();
-	EXPECT_TRUE(WaitUntil([&] { return !(ListShown() == full); }, kWaitMs));
+	EXPECT_TRUE(WaitFor([&] { return !(ListShown() == full); }));
 	ASSERT_TRUE(DumpReaches("auto", kCapacity / kTimerBatch + 3));
 
 	Click(fLayout.timerBox);
@@ -324,8 +325,9 @@ TEST_F(DemoTest, ADragPastTheBottomEdgeAutoScrollsToTheLastRow)
 	AddEntries(entries);
 	const Image barAtTop = Shown(fLayout.verticalBar);
 
+	// MoveTo returns once the server has moved the pointer, so the press
+	// comes on the row; it carries its own position.
 	fDriver->MoveTo(fWindow, fLayout.list.left + 30, RowY(1));
-	Pause(20);
 	fDriver->Press();
 	fReference->Select(1);
 	ASSERT_TRUE(ListShowsReference());
@@ -333,7 +335,7 @@ TEST_F(DemoTest, ADragPastTheBottomEdgeAutoScrollsToTheLastRow)
 	// Less than a row below the edge: one row a tick, and the bar's thumb
 	// follows the selection down.
 	fDriver->MoveTo(fWindow, fLayout.list.left + 30, fLayout.list.bottom + fRowHeight / 2);
-	EXPECT_TRUE(WaitUntil([&] { return !(Shown(fLayout.verticalBar) == barAtTop); }, kWaitMs));
+	EXPECT_TRUE(WaitFor([&] { return !(Shown(fLayout.verticalBar) == barAtTop); }));
 	fReference->Select(entries - 1);
 	fReference->ScrollTo(0, ScrollShowingAtBottom(entries - 1));
 	ASSERT_TRUE(ListShowsReference());
@@ -412,11 +414,10 @@ public:
 		const Image barAtTop = test->Shown(test->fLayout.verticalBar);
 		const int x = test->fLayout.list.left + 30;
 		test->fDriver->MoveTo(test->fWindow, x, test->RowY(0));
-		Pause(20);
 		test->fDriver->Press();
 		test->fDriver->MoveTo(test->fWindow, x, test->fLayout.list.bottom + 4);
-		ASSERT_TRUE(WaitUntil(
-			[&] { return !(test->Shown(test->fLayout.verticalBar) == barAtTop); }, kWaitMs));
+		ASSERT_TRUE(WaitFor(
+			[&] { return !(test->Shown(test->fLayout.verticalBar) == barAtTop); }));
 	}
 };
 
@@ -426,8 +427,8 @@ TEST_P(ClosingTest, ClosingTheWindowEndsTheProgramWithStatusZero)
 	if (HasFatalFailure())
 		return;
 	fDriver->RequestClose(fWindow);
-	EXPECT_EQ(fProgram.WaitForExit(kWaitMs), 0) << fProgram.Output();
-	EXPECT_TRUE(WaitUntil([&] { return !fDriver->WindowExists(kDemoTitle); }, kWaitMs));
+	EXPECT_EQ(fProgram.WaitForExit(kPatienceMs), 0) << fProgram.Output();
+	EXPECT_TRUE(WaitFor([&] { return !fDriver->WindowExists(kDemoTitle); }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Demo, ClosingTest,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The demonstration under faults a user's machine produces: standard output
 // closed, a flood of keys, an X server frozen for a while, no fonts at all.
 // Each runs the built program on its own Xvfb, as DemoTest does.
@@ -5,11 +6,14 @@
 
 #include <X11/extensions/XTest.h>
 
+#include <time.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -21,6 +25,14 @@ using namespace qb::e2e;
 const int kPromptMs = 5000;
 const uint32_t kStripeGreen = 0x00ff00;
 
+// Now by the clock the program's system_time reads.
+long long MonotonicMicroseconds()
+{
+	timespec now;
+	clock_gettime(CLOCK_MONOTONIC, &now);
+	return (long long)now.tv_sec * 1000000 + now.tv_nsec / 1000;
+}
+
 class FaultTest : public DemoProgramTest {
 protected:
 	// Starts the demonstration as DemoProgramTest does and waits for its
@@ -31,8 +43,8 @@ protected:
 		DemoProgramTest::Launch(redirections, argument, settings);
 		if (HasFatalFailure())
 			return;
-		ASSERT_TRUE(WaitUntil([&] { return Pixel(AddButtonX(), AddButtonY()) != kTopViewColor; },
-			kWaitMs)) << "the window shows no button";
+		ASSERT_TRUE(WaitFor([&] { return Pixel(AddButtonX(), AddButtonY()) != kTopViewColor; }))
+			<< "the window shows no button";
 	}
 
 	// A point on "Add an entry" near its top-left corner, inside it however
@@ -104,7 +116,7 @@ TEST_F(FaultTest, WithStandardOutputClosedTheProgramStillServesClicksAndTheClose
 {
 	Launch(">&-");
 	ClickAddButton();
-	EXPECT_TRUE(WaitUntil([&] { return !GreenLines().empty(); }, kWaitMs))
+	EXPECT_TRUE(WaitFor([&] { return !GreenLines().empty(); }))
 		<< "the entry added never showed";
 	CloseAndExpectExitZero();
 }
@@ -130,27 +142,32 @@ TEST_F(FaultTest, AFloodOfSpacesOnAButtonIsServedAsItComes)
 TEST_F(FaultTest, TimerTicksDoNotPileUpWhileTheXServerIsFrozen)
 {
 	const int frozenMs = 4000;
-	// A second of ticks at 20 a second: what may come between the thaw and
-	// the click that switches the timer off on a slow machine. The fault
-	// delivers every tick of the frozen time, 80 here.
-	const int mostTicksAfterThaw = 20;
 
 	Launch("");
 	ClickTimer();
-	ASSERT_TRUE(DumpReaches("auto", 3, kWaitMs));
+	ASSERT_TRUE(DumpReaches("auto", 3));
 
 	ASSERT_EQ(kill(fServer.Pid(), SIGSTOP), 0);
-	Pause(frozenMs);
+	// How long the fault lasts; nothing is waited for.
+	std::this_thread::sleep_for(std::chrono::milliseconds(frozenMs));
 	const size_t beforeThaw = Dump().size();
+	const long long thawed = MonotonicMicroseconds();
 	ASSERT_EQ(kill(fServer.Pid(), SIGCONT), 0);
 	ClickTimer();
-	ASSERT_TRUE(DumpReaches("timr", 2, kWaitMs));
+	ASSERT_TRUE(DumpReaches("timr", 2));
 
 	std::vector<DumpedMessage> dump = Dump();
 	const int stop = LastIndexOf(dump, "timr");
 	const int ticksAfterThaw = CountOf(dump, "auto", beforeThaw)
 		- CountOf(dump, "auto", size_t(stop));
-	EXPECT_LT(ticksAfterThaw, mostTicksAfterThaw);
+	// From the thaw to the click that switched the timer off, by the
+	// program's own clock (however slow the machine made that), the ticks
+	// come at their pace, after the one copy that may have waited and one
+	// at the edge. The fault delivers every tick of the frozen time, 80 here.
+	const long long stoppedAt = std::stoll(dump[stop].ValueOf("when"));
+	const long long paced = (stoppedAt - thawed) / kTimerIntervalUs + 2;
+	EXPECT_LE(ticksAfterThaw, paced) << "the timer was switched off "
+		<< (stoppedAt - thawed) / 1000 << " ms after the thaw";
 	CloseAndExpectExitZero();
 }
 
@@ -171,10 +188,10 @@ TEST_F(FaultTest, WithNoFontsAtAllTheProgramSaysSoOnceAndKeepsItsRowHeight)
 
 	for (int entries = 1; entries <= 2; entries++) {
 		ClickAddButton();
-		ASSERT_TRUE(DumpReaches("adde", entries, kWaitMs));
+		ASSERT_TRUE(DumpReaches("adde", entries));
 	}
 	std::vector<int> lines;
-	EXPECT_TRUE(WaitUntil([&] { return (lines = GreenLines()).size() >= 2; }, kWaitMs));
+	EXPECT_TRUE(WaitFor([&] { return (lines = GreenLines()).size() >= 2; }));
 	if (lines.size() >= 2) {
 		EXPECT_EQ(lines[1] - lines[0], fRowHeight);
 	}

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "E2eProcess.h"
 
 #include <errno.h>
@@ -10,8 +11,6 @@
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <chrono>
 
 extern char** environ;
 
@@ -73,17 +72,6 @@ std::string FindInPath(const char* program)
 		start = end + 1;
 	}
 	return std::string();
-}
-
-bool WaitUntil(const std::function<bool()>& condition, int timeoutMs)
-{
-	auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-	while (!condition()) {
-		if (std::chrono::steady_clock::now() >= deadline)
-			return condition();
-		std::this_thread::sleep_for(std::chrono::milliseconds(20));
-	}
-	return true;
 }
 
 int CountOf(const std::string& text, const std::string& word)
@@ -169,7 +157,8 @@ int ChildProcess::WaitForExit(int timeoutMs)
 	if (fPid <= 0)
 		return fStatus;
 	int status = 0;
-	bool ended = WaitUntil([&] { return waitpid(fPid, &status, WNOHANG) == fPid; }, timeoutMs);
+	bool ended = WaitFor([&] { return waitpid(fPid, &status, WNOHANG) == fPid; },
+		int64_t(timeoutMs) * 1000);
 	if (!ended)
 		return -1;
 	fStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -266,7 +255,7 @@ bool XvfbServer::Start(std::string* error, const XvfbSetup& setup)
 	std::string number;
 	pollfd ready = {channel[0], POLLIN, 0};
 	char byte;
-	while (started && poll(&ready, 1, 30000) == 1 && read(channel[0], &byte, 1) == 1
+	while (started && poll(&ready, 1, kPatienceMs) == 1 && read(channel[0], &byte, 1) == 1
 		&& byte != '\n') {
 		number += byte;
 	}
@@ -290,7 +279,7 @@ bool DelayedLink::Start(const std::string& program, const XvfbServer& server, in
 		return false;
 	}
 	// It prints its display's number once it listens.
-	if (!WaitUntil([&] { return fLink.Output().find('\n') != std::string::npos; }, 30000)) {
+	if (!WaitFor([&] { return fLink.Output().find('\n') != std::string::npos; })) {
 		*error = "the link did not report a display";
 		return false;
 	}
@@ -299,10 +288,10 @@ bool DelayedLink::Start(const std::string& program, const XvfbServer& server, in
 	return true;
 }
 
-ChildProcess::Environment XvfbServer::ClientEnvironment() const
+ChildProcess::Environment XvfbServer::ClientEnvironment(const std::string& display) const
 {
 	ChildProcess::Environment environment;
-	environment.set.push_back({"DISPLAY", fDisplayName});
+	environment.set.push_back({"DISPLAY", display.empty() ? fDisplayName : display});
 	if (!fAuthority.empty())
 		environment.set.push_back({"XAUTHORITY", fAuthority});
 	environment.unset = {"QB_DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Helpers for tests that run built programs on a real X server: a private Xvfb
 // on a display number it picks itself, and a child program whose standard
 // output the test reads while it runs.
@@ -6,22 +7,22 @@
 
 #include <sys/types.h>
 
-#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "Wait.h"
+
 namespace qb {
 namespace e2e {
 
+using qbtest::kPatienceMs;
+using qbtest::WaitFor;
+
 // The full path of an executable found through PATH; empty when there is none.
 std::string FindInPath(const char* program);
-
-// Polls condition every 20 ms until it holds or timeoutMs has passed; the
-// final answer of condition.
-bool WaitUntil(const std::function<bool()>& condition, int timeoutMs);
 
 // How often word occurs in text.
 int CountOf(const std::string& text, const std::string& word);
@@ -81,9 +82,10 @@ class XvfbServer {
 public:
 	~XvfbServer();
 
-	// What a program started on this server needs: its DISPLAY, and none of
+	// What a program started on this server needs: its DISPLAY (the server's
+	// own unless another way to it is given, a DelayedLink's say), and none of
 	// the settings that would send it to another display.
-	ChildProcess::Environment ClientEnvironment() const;
+	ChildProcess::Environment ClientEnvironment(const std::string& display = "") const;
 	// False, with a reason, when the server did not come up.
 	bool Start(std::string* error, const XvfbSetup& setup = XvfbSetup());
 	// ":N"

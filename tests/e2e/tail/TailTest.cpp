@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The line viewer as a person uses it, on its own Xvfb: it follows a file
 // while it is written, copies the selected line to the CLIPBOARD selection
 // (read back here by an X client of the test's own), and draws CJK text with
@@ -7,6 +8,7 @@
 
 #include "E2eProcess.h"
 #include "XDriver.h"
+#include "XServerTest.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -15,6 +17,8 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,8 +26,6 @@ namespace {
 
 using namespace qb::e2e;
 
-// Generous: the machines are shared and the suite also runs under sanitizers.
-const int kWaitMs = 20000;
 // Where the list's rows start in the window, and their height and the x of
 // their text.
 const int kListLeft = 1;
@@ -32,6 +34,7 @@ const int kRowHeight = 16;
 const int kTextLeft = kListLeft + 92;
 const uint32_t kErrorTint = 0xffd6d6;
 const uint32_t kPlain = 0xffffff;
+const uint32_t kSelected = 0xc0c0c0;
 
 void Append(const std::string& path, const std::string& text, const char* mode = "a")
 {
@@ -56,7 +59,7 @@ std::string ReadClipboard(const std::string& displayName)
 	XFlush(display);
 
 	std::string text;
-	bool answered = WaitUntil([&] {
+	bool answered = WaitFor([&] {
 		XEvent event;
 		while (XCheckTypedWindowEvent(display, window, SelectionNotify, &event)) {
 			if (event.xselection.property == 0)
@@ -73,21 +76,64 @@ std::string ReadClipboard(const std::string& displayName)
 			return true;
 		}
 		return false;
-	}, kWaitMs);
+	});
 	(void)answered;
 	XDestroyWindow(display, window);
 	XCloseDisplay(display);
 	return text;
 }
 
-class TailTest : public ::testing::Test {
+// One capture of the window: every row is read from the same picture, so
+// what a test waits for and what it then checks are the same frame.
+struct Shown {
+	qb::XImageData image;
+
+	// The colour of a row's background, right of any text it has; 0 when the
+	// capture failed.
+	uint32_t RowColour(int row) const
+	{
+		if (image.width < 800)
+			return 0;
+		return image.At(780, kListTop + row * kRowHeight + kRowHeight / 2) & 0xffffff;
+	}
+
+	// A row's text, as pixels.
+	std::vector<uint32_t> RowText(int row) const
+	{
+		std::vector<uint32_t> pixels;
+		if (image.width < kTextLeft + 240)
+			return pixels;
+		for (int y = kListTop + row * kRowHeight; y < kListTop + (row + 1) * kRowHeight; y++) {
+			for (int x = kTextLeft; x < kTextLeft + 240; x++)
+				pixels.push_back(image.At(x, y) & 0xffffff);
+		}
+		return pixels;
+	}
+
+	// How many pixels of a row's text differ from its background.
+	size_t Inked(int row) const
+	{
+		const uint32_t background = RowColour(row);
+		size_t inked = 0;
+		for (uint32_t pixel : RowText(row))
+			inked += pixel != background ? 1 : 0;
+		return inked;
+	}
+
+	// The row shows a line: text on the background given.
+	bool ShowsLine(int row, uint32_t background) const
+	{
+		return RowColour(row) == background && Inked(row) > 0;
+	}
+};
+
+class TailTest : public XServerTest {
 protected:
 	void SetUp() override
 	{
-		if (FindInPath("Xvfb").empty())
-			GTEST_SKIP() << "Xvfb is not installed";
-		std::string error;
-		ASSERT_TRUE(fServer.Start(&error)) << error;
+		XServerTest::SetUp();
+		if (IsSkipped() || HasFatalFailure())
+			return;
 		std::string pattern = ::testing::TempDir() + "quellbrook-tail-e2e-XXXXXX";
 		ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
 		fDirectory = pattern;
@@ -109,38 +155,40 @@ protected:
 	void StartOn(const std::string& contents)
 	{
 		Append(fPath, contents, "w");
-		ChildProcess::Environment environment;
-		environment.set.push_back({"DISPLAY", fServer.DisplayName()});
-		environment.unset = {"QB_DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
-		ASSERT_TRUE(fProgram.Start(QB_TAIL_PROGRAM, {fPath}, environment, false));
-		fWindow = fDriver->WaitForWindow((fPath + " - *").c_str(), kWaitMs);
+		ASSERT_TRUE(fProgram.Start(QB_TAIL_PROGRAM, {fPath}, fServer.ClientEnvironment(), false));
+		fWindow = fDriver->WaitForWindow((fPath + " - *").c_str(), kPatienceMs);
 		ASSERT_NE(fWindow, 0u) << "no window for " << fPath;
 	}
 
-	// The colour of a row's background, right of any text it has.
-	uint32_t RowColour(int row)
+	Shown Capture()
 	{
-		qb::XImageData image;
-		if (!fDriver->Capture(fWindow, &image) || image.width < 800)
-			return 0;
-		return image.At(780, kListTop + row * kRowHeight + kRowHeight / 2) & 0xffffff;
+		Shown shown;
+		if (!fDriver->Capture(fWindow, &shown.image))
+			shown.image = qb::XImageData();
+		return shown;
 	}
 
-	// A row's text, as pixels.
-	std::vector<uint32_t> RowText(int row)
+	// Waits until one capture shows what `holds` asks for; `shown` is left
+	// with the last capture taken, for the checks and their messages.
+	bool WaitForShown(const std::function<bool(const Shown&)>& holds, Shown* shown)
 	{
-		std::vector<uint32_t> pixels;
-		qb::XImageData image;
-		if (!fDriver->Capture(fWindow, &image))
-			return pixels;
-		for (int y = kListTop + row * kRowHeight; y < kListTop + (row + 1) * kRowHeight; y++) {
-			for (int x = kTextLeft; x < kTextLeft + 240; x++)
-				pixels.push_back(image.At(x, y) & 0xffffff);
+		return WaitFor([&] {
+			*shown = Capture();
+			return holds(*shown);
+		});
+	}
+
+	// What two rows show, for a failure's message.
+	static std::string Describe(const Shown& shown)
+	{
+		std::ostringstream text;
+		for (int row = 0; row < 2; row++) {
+			text << "row " << row << ": background " << std::hex << shown.RowColour(row)
+				<< std::dec << ", " << shown.Inked(row) << " pixels of text; ";
 		}
-		return pixels;
+		return text.str();
 	}
 
-	XvfbServer fServer;
 	ChildProcess fProgram;
 	std::unique_ptr<qb::XDriver> fDriver;
 	::Window fWindow = 0;
@@ -151,32 +199,40 @@ protected:
 TEST_F(TailTest, LinesWrittenToAFollowedFileAppearOnTop)
 {
 	StartOn("the first line\n");
-	ASSERT_TRUE(WaitUntil([&] { return RowColour(0) == kPlain; }, kWaitMs));
+	Shown shown;
+	ASSERT_TRUE(WaitForShown([](const Shown& s) { return s.ShowsLine(0, kPlain); }, &shown))
+		<< Describe(shown);
 
 	Append(fPath, "ERROR written while watched\n");
-	EXPECT_TRUE(WaitUntil([&] { return RowColour(0) == kErrorTint; }, kWaitMs))
-		<< std::hex << RowColour(0);
-	EXPECT_EQ(RowColour(1), kPlain);
+	EXPECT_TRUE(WaitForShown([](const Shown& s) {
+		return s.ShowsLine(0, kErrorTint) && s.ShowsLine(1, kPlain);
+	}, &shown)) << Describe(shown);
 
 	Append(fPath, "and a plain one\n");
-	EXPECT_TRUE(WaitUntil([&] { return RowColour(1) == kErrorTint; }, kWaitMs));
-	EXPECT_EQ(RowColour(0), kPlain);
+	EXPECT_TRUE(WaitForShown([](const Shown& s) {
+		return s.ShowsLine(0, kPlain) && s.ShowsLine(1, kErrorTint);
+	}, &shown)) << Describe(shown);
 }
 
 TEST_F(TailTest, ControlCPutsTheSelectedLineOnTheClipboard)
 {
 	const std::string line = "copy me: \xe6\x97\xa5\xe6\x9c\xac\tand a tab";
 	StartOn(line + "\nthe newest\n");
-	ASSERT_TRUE(WaitUntil([&] { return RowColour(1) == kPlain; }, kWaitMs));
+	// Both lines are in before the click picks the older one.
+	Shown shown;
+	ASSERT_TRUE(WaitForShown([](const Shown& s) {
+		return s.ShowsLine(0, kPlain) && s.ShowsLine(1, kPlain);
+	}, &shown)) << Describe(shown);
 
 	fDriver->Click(fWindow, 400, kListTop + kRowHeight + kRowHeight / 2);
-	ASSERT_TRUE(WaitUntil([&] { return RowColour(1) == 0xc0c0c0; }, kWaitMs));
+	ASSERT_TRUE(WaitForShown([](const Shown& s) { return s.ShowsLine(1, kSelected); }, &shown))
+		<< Describe(shown);
 	ASSERT_TRUE(fDriver->Key(fWindow, "Control_L+c"));
 	std::string pasted;
-	EXPECT_TRUE(WaitUntil([&] {
+	EXPECT_TRUE(WaitFor([&] {
 		pasted = ReadClipboard(fServer.DisplayName());
 		return pasted == line;
-	}, kWaitMs)) << pasted;
+	})) << pasted;
 }
 
 TEST_F(TailTest, CjkTextDrawsGlyphsAndNotMissingGlyphBoxes)
@@ -184,14 +240,17 @@ TEST_F(TailTest, CjkTextDrawsGlyphsAndNotMissingGlyphBoxes)
 	// Private-use characters have a glyph in no font: each is drawn as a box.
 	StartOn("\xee\x80\x80\xee\x80\x81\xee\x80\x82\xee\x80\x83\n"
 		"\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\xe6\x96\x87\n");
-	ASSERT_TRUE(WaitUntil([&] { return RowColour(1) == kPlain; }, kWaitMs));
-	std::vector<uint32_t> cjk = RowText(0);
-	std::vector<uint32_t> boxes = RowText(1);
+	// The newest line, the CJK one, on top; the boxes below it. Both rows are
+	// read from the capture that showed them both drawn.
+	Shown shown;
+	WaitForShown([](const Shown& s) {
+		return s.ShowsLine(1, kPlain) && s.Inked(0) > 40 && s.RowText(0) != s.RowText(1);
+	}, &shown);
+	const std::vector<uint32_t> cjk = shown.RowText(0);
+	const std::vector<uint32_t> boxes = shown.RowText(1);
 	ASSERT_FALSE(cjk.empty());
-	size_t inked = 0;
-	for (uint32_t pixel : cjk)
-		inked += pixel != kPlain ? 1 : 0;
-	EXPECT_GT(inked, 40u);
+	EXPECT_TRUE(shown.ShowsLine(1, kPlain)) << Describe(shown);
+	EXPECT_GT(shown.Inked(0), 40u);
 	EXPECT_NE(cjk, boxes);
 }
 

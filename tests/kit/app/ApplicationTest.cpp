@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <Application.h>
 
 #include <AppDefs.h>
@@ -221,7 +222,7 @@ TEST(Application, AnApplicationThatNeverRanClosesItsWindowsWhenDeleted)
 	window->Show();
 	new ProbeWindow(&destroyed);
 	thread_id thread = window->Thread();
-	ASSERT_TRUE(qb::testing::WaitForIdle(window));
+	ASSERT_TRUE(qb::testing::WaitForIdle(window, qbtest::kPatience));
 
 	delete app;
 	EXPECT_EQ(destroyed, 2);

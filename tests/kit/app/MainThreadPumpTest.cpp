@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <Application.h>
 
 #include <AppDefs.h>
@@ -122,8 +123,11 @@ TEST(MainThreadPump, APumpInstalledWhileRunIsWaitingIsUsed)
 	CountingApp app;
 	FakePump pump;
 	std::thread installer([&]() {
-		// Run is by now blocked on its queue, with no pump to call.
-		snooze(10000);
+		// Once Run has handled a message it is in its loop with no pump to
+		// call, blocked on its queue or about to be: either way it must take
+		// up the pump installed now.
+		be_app_messenger.SendMessage('ping');
+		ASSERT_TRUE(WaitFor([&]() { return app.pings == 1; }));
 		qb::SetMainThreadPump(&pump);
 		ASSERT_TRUE(WaitFor([&]() { return pump.calls > 0; }));
 		be_app_messenger.SendMessage(B_QUIT_REQUESTED);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <Message.h>
 
 #include <Looper.h>
@@ -369,4 +370,127 @@ TEST(Message, PrintToStreamShowsCodesThatAreNotCharactersAsNumbers)
 	::testing::internal::CaptureStdout();
 	message.PrintToStream();
 	EXPECT_EQ(::testing::internal::GetCapturedStdout(), "BMessage: what = 0x00000007 (7)\n");
+}
+
+// A value read out of a message points into the message's own storage; adding
+// it back grows that storage, which must not lose the value on the way.
+TEST(Message, AValueFoundInTheMessageCanBeAddedBackToIt)
+{
+	enum Path { kData, kString };
+	struct Case {
+		const char* what;
+		const char* from;
+		type_code type;
+		int32 index;
+		const char* into;
+		Path path;
+	} const cases[] = {
+		{"a number back into its own field", "n", B_INT32_TYPE, 1, "n", kData},
+		{"a number into a ninth field", "n", B_INT32_TYPE, 0, "ninth", kData},
+		{"a rectangle back into its own field", "r", B_RECT_TYPE, 1, "r", kData},
+		{"a string back into its own field", "s", B_STRING_TYPE, 1, "s", kString},
+		{"a first field's string into a ninth field", "s", B_STRING_TYPE, 0, "ninth", kString},
+		{"a string's bytes back into its own field", "s", B_STRING_TYPE, 1, "s", kData},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.what);
+		// Eight fields fill the room a message first makes for them; the
+		// second values fill their fields' room.
+		BMessage message('test');
+		message.AddString("s", "short");
+		message.AddString("s", "x");
+		message.AddInt32("n", 1);
+		message.AddInt32("n", 2);
+		message.AddRect("r", BRect(0, 0, 9, 9));
+		message.AddRect("r", BRect(1, 2, 3, 4));
+		for (const char* filler : {"f4", "f5", "f6", "f7", "f8"})
+			message.AddBool(filler, true);
+		ASSERT_EQ(message.CountNames(B_ANY_TYPE), 8);
+
+		const void* data = NULL;
+		ssize_t size = 0;
+		ASSERT_EQ(message.FindData(c.from, c.type, c.index, &data, &size), B_OK);
+		const std::string expected((const char*)data, (size_t)size);
+		if (c.path == kString)
+			ASSERT_EQ(message.AddString(c.into, (const char*)data), B_OK);
+		else
+			ASSERT_EQ(message.AddData(c.into, c.type, data, size), B_OK);
+
+		int32 count = 0;
+		ASSERT_EQ(message.GetInfo(c.into, NULL, &count), B_OK);
+		ASSERT_EQ(message.FindData(c.into, c.type, count - 1, &data, &size), B_OK);
+		EXPECT_EQ(std::string((const char*)data, (size_t)size), expected);
+	}
+}
+
+TEST(Message, AStringFoundInTheMessageCanNameANewField)
+{
+	BMessage message('test');
+	message.AddString("label", "name");
+	for (const char* filler : {"f2", "f3", "f4", "f5", "f6", "f7", "f8"})
+		message.AddBool(filler, true);
+	const char* label = NULL;
+	ASSERT_EQ(message.FindString("label", &label), B_OK);
+	ASSERT_EQ(message.AddInt32(label, 9), B_OK);
+	int32 value = 0;
+	EXPECT_EQ(message.FindInt32("name", &value), B_OK);
+	EXPECT_EQ(value, 9);
+}
+
+TEST(Message, AMessageAddedToItselfHoldsItselfAsItWasBefore)
+{
+	BMessage message('self');
+	message.AddInt32("n", 7);
+	ASSERT_EQ(message.AddMessage("me", &message), B_OK);
+	ASSERT_EQ(message.AddMessage("me", &message), B_OK);
+
+	// The second copy holds the first; the first holds no copy at all.
+	BMessage second;
+	ASSERT_EQ(message.FindMessage("me", 1, &second), B_OK);
+	int32 count = 0;
+	ASSERT_EQ(second.GetInfo("me", NULL, &count), B_OK);
+	EXPECT_EQ(count, 1);
+	BMessage first;
+	ASSERT_EQ(second.FindMessage("me", &first), B_OK);
+	EXPECT_EQ(first.what, (uint32)'self');
+	EXPECT_EQ(first.CountNames(B_ANY_TYPE), 1);
+	int32 n = 0;
+	EXPECT_EQ(first.FindInt32("n", &n), B_OK);
+	EXPECT_EQ(n, 7);
+
+	::testing::internal::CaptureStdout();
+	message.PrintToStream();
+	const std::string output = ::testing::internal::GetCapturedStdout();
+	EXPECT_NE(output.find("what = 'self'"), std::string::npos);
+
+	// Replacing a value with the message itself takes it as it was too.
+	ASSERT_EQ(message.ReplaceMessage("me", 0, &message), B_OK);
+	BMessage replaced;
+	ASSERT_EQ(message.FindMessage("me", 0, &replaced), B_OK);
+	ASSERT_EQ(replaced.GetInfo("me", NULL, &count), B_OK);
+	EXPECT_EQ(count, 2);
+}
+
+// A bool handed in as raw bytes is true for any byte but zero, and reads back
+// as a bool holds it.
+TEST(Message, ABoolFromRawBytesIsTrueOrFalse)
+{
+	for (unsigned char byte : {0, 1, 2, 14, 255}) {
+		SCOPED_TRACE((int)byte);
+		BMessage message('bool');
+		ASSERT_EQ(message.AddData("b", B_BOOL_TYPE, &byte, 1), B_OK);
+		bool value = !byte;
+		ASSERT_EQ(message.FindBool("b", &value), B_OK);
+		const unsigned char asByte = value;
+		EXPECT_EQ(asByte, byte != 0);
+		const void* data = NULL;
+		ssize_t size = 0;
+		ASSERT_EQ(message.FindData("b", B_BOOL_TYPE, &data, &size), B_OK);
+		EXPECT_EQ(*(const unsigned char*)data, byte != 0);
+
+		::testing::internal::CaptureStdout();
+		message.PrintToStream();
+		const std::string output = ::testing::internal::GetCapturedStdout();
+		EXPECT_NE(output.find(byte != 0 ? "true" : "false"), std::string::npos) << output;
+	}
 }

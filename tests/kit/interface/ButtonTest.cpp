@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <Button.h>
 
 #include <math.h>
@@ -31,10 +32,7 @@ protected:
 	// A key press's pressed look ends by itself a moment after the press.
 	bool BecomesReleased(BButton* button)
 	{
-		return qbtest::WaitFor([&]() {
-			ScopedLock lock(fWindow);
-			return button->Value() == B_CONTROL_OFF;
-		});
+		return qbtest::WaitForLocked(fWindow, [&]() { return button->Value() == B_CONTROL_OFF; });
 	}
 
 	void Focus(BView* view)
@@ -206,7 +204,7 @@ TEST_F(ButtonTest, KeyPressesShowThePressedLookWithoutHoldingUpTheWindow)
 	const size_t presses = 200;
 	for (size_t i = 0; i < presses; i++)
 		qb::testing::KeyDown(fWindow, i % 2 == 0 ? " " : "\n");
-	ASSERT_TRUE(qb::testing::WaitForIdle(fWindow)) << "the presses held up the window";
+	ASSERT_TRUE(qb::testing::WaitForIdle(fWindow, qbtest::kPatience)) << "the presses held up the window";
 	std::vector<BMessage> received = TakeReceived();
 	EXPECT_EQ(received.size(), presses);
 	for (const BMessage& message : received) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A headless window with a panel-coloured top view for the control and
 // scrolling tests, and a window that records the messages controls send it.
 #ifndef QB_TESTS_CONTROLS_TEST_FIXTURE_H
@@ -53,7 +54,7 @@ protected:
 
 	void ShowAndWait() { qbtest::Show(fWindow); }
 
-	void Idle() { ASSERT_TRUE(qb::testing::WaitForIdle(fWindow)); }
+	void Idle() { ASSERT_TRUE(qb::testing::WaitForIdle(fWindow, qbtest::kPatience)); }
 
 	// A point of a view in window coordinates, where input is injected.
 	BPoint InWindow(BView* view, BPoint point)

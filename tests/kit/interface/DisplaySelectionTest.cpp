@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which display a window gets: headless when QB_DISPLAY asks for it, SDL2
 // otherwise, and with no display at all a clear message and status 1.
 #include <AppDefs.h>
@@ -10,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Wait.h"
+
 #include <stdlib.h>
 
 namespace {
@@ -21,7 +24,7 @@ namespace {
 	BWindow* window = new BWindow(BRect(10, 10, 109, 59), "selection", B_TITLED_WINDOW, 0);
 	window->AddChild(new BView(window->Bounds(), "content", B_FOLLOW_ALL, B_WILL_DRAW));
 	window->Show();
-	if (!qb::testing::WaitForIdle(window))
+	if (!qb::testing::WaitForIdle(window, qbtest::kPatience))
 		exit(2);
 	// Quits once the loop, and with it the display's pump, has run a while.
 	BMessage quit(B_QUIT_REQUESTED);
@@ -60,6 +63,29 @@ TEST(DisplaySelectionDeathTest, WithoutADisplayTheProgramSaysSoAndExitsWithStatu
 		},
 		::testing::ExitedWithCode(1),
 		"no display available: set DISPLAY, or QB_DISPLAY=headless for a headless run");
+}
+
+// Nothing comes before the kit's message, whatever the environment leaves for
+// a display library to try.
+TEST(DisplaySelectionDeathTest, WithoutADisplayTheKitsMessageComesFirst)
+{
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	const char* const runtimeFolders[] = {NULL, "", "/nonexistent-runtime-folder"};
+	for (const char* runtime : runtimeFolders) {
+		SCOPED_TRACE(runtime == NULL ? "XDG_RUNTIME_DIR unset" : runtime);
+		EXPECT_EXIT(
+			{
+				WithoutAnyDisplay();
+				unsetenv("QB_DISPLAY");
+				if (runtime == NULL)
+					unsetenv("XDG_RUNTIME_DIR");
+				else
+					setenv("XDG_RUNTIME_DIR", runtime, 1);
+				RunOneWindow();
+			},
+			::testing::ExitedWithCode(1),
+			"^no display available: set DISPLAY, or QB_DISPLAY=headless for a headless run");
+	}
 }
 
 }  // namespace

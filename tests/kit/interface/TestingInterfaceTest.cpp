@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The testing interface itself: waiting for idle, reading pixels, PNG files.
 #include "WindowTestFixture.h"
 
@@ -44,7 +45,7 @@ TEST_F(TestingInterfaceTest, WaitForIdleWaitsForWhatTheWindowPostsItselfAndItsDr
 		ScopedLock lock(window);
 		window->PostMessage('hop ', view);
 	}
-	ASSERT_TRUE(qb::testing::WaitForIdle(window));
+	ASSERT_TRUE(qb::testing::WaitForIdle(window, qbtest::kPatience));
 	{
 		ScopedLock lock(window);
 		EXPECT_EQ(view->reached, 3);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The view tree: attaching and detaching with the platform's hook order,
 // refusals, ownership, coordinates and the resizing modes.
 #include "WindowTestFixture.h"
@@ -251,7 +252,7 @@ TEST_F(ViewTreeTest, FrameEventsReachOnlyViewsThatAskedAndFollowTheWindowsResize
 	top->AddChild(silent);
 	BWindow* window = ShowWindow(99, 99, top);
 	qb::testing::ResizeWindow(window, 149, 119);
-	ASSERT_TRUE(qb::testing::WaitForIdle(window));
+	ASSERT_TRUE(qb::testing::WaitForIdle(window, qbtest::kPatience));
 	{
 		ScopedLock lock(window);
 		EXPECT_EQ(window->Bounds(), BRect(0, 0, 149, 119));
@@ -291,13 +292,13 @@ TEST_F(ViewTreeTest, HiddenViewsAreNotDrawnNorFoundUnderThePointer)
 		EXPECT_TRUE(child->IsHidden());
 		EXPECT_EQ(window->FindView(BPoint(15, 15)), top);
 	}
-	ASSERT_TRUE(qb::testing::WaitForIdle(window));
+	ASSERT_TRUE(qb::testing::WaitForIdle(window, qbtest::kPatience));
 	EXPECT_EQ(PixelOf(window, 15, 15), Pixel(kWhite));
 	{
 		ScopedLock lock(window);
 		child->Show();
 	}
-	ASSERT_TRUE(qb::testing::WaitForIdle(window));
+	ASSERT_TRUE(qb::testing::WaitForIdle(window, qbtest::kPatience));
 	EXPECT_EQ(PixelOf(window, 15, 15), Pixel(kGreen));
 }
 
@@ -323,7 +324,7 @@ TEST_F(ViewTreeTest, ZeroAndHugeSizesWork)
 		EXPECT_GT(window->Bounds().Width(), 1e6);
 		window->ResizeTo(99, 99);
 	}
-	ASSERT_TRUE(qb::testing::WaitForIdle(window));
+	ASSERT_TRUE(qb::testing::WaitForIdle(window, qbtest::kPatience));
 	EXPECT_EQ(PixelOf(window, 99, 99), Pixel(kGreen));
 }
 

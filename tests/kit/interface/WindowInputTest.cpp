@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Input routing: pointer events to the view under the pointer and to the
 // views that asked for them, keys to the focus, Tab through navigable views.
 #include "WindowTestFixture.h"
@@ -86,7 +87,7 @@ protected:
 		fWindow = ShowWindow(199, 99, top);
 	}
 
-	void Idle() { ASSERT_TRUE(qb::testing::WaitForIdle(fWindow)); }
+	void Idle() { ASSERT_TRUE(qb::testing::WaitForIdle(fWindow, qbtest::kPatience)); }
 
 	// "kind transit" of each event, emptied afterwards.
 	std::vector<std::string> Take(InputView* view)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Windows: their thread, closing through QuitRequested, activation, pulses,
 // and what happens to events once a window has closed.
 #include "WindowTestFixture.h"
@@ -57,7 +58,7 @@ TEST_F(WindowTest, TheFirstShowStartsTheWindowsThreadWhereTheHooksRun)
 	EXPECT_EQ(window->Bounds(), BRect(0, 0, 199, 99));
 	EXPECT_STREQ(window->Title(), "thread");
 	window->Show();
-	ASSERT_TRUE(qb::testing::WaitForIdle(window));
+	ASSERT_TRUE(qb::testing::WaitForIdle(window, qbtest::kPatience));
 	ScopedLock lock(window);
 	EXPECT_FALSE(window->IsHidden());
 	EXPECT_GE(window->Thread(), 0);
@@ -74,11 +75,11 @@ TEST_F(WindowTest, ACloseRequestAsksQuitRequestedOnTheWindowsThreadAndClosesOnly
 {
 	RefusingWindow* window = new RefusingWindow;
 	window->Show();
-	ASSERT_TRUE(qb::testing::WaitForIdle(window));
+	ASSERT_TRUE(qb::testing::WaitForIdle(window, qbtest::kPatience));
 	thread_id windowThread = window->Thread();
 
 	qb::testing::RequestClose(window);
-	ASSERT_TRUE(qb::testing::WaitForIdle(window));
+	ASSERT_TRUE(qb::testing::WaitForIdle(window, qbtest::kPatience));
 	EXPECT_EQ(window->asked, 1);
 	EXPECT_EQ(window->askedOn, windowThread);
 
@@ -104,7 +105,7 @@ TEST_F(WindowTest, ActivationReachesTheWindowAndEveryView)
 	outer->AddChild(inner);
 	window->AddChild(outer);
 	window->Show();
-	ASSERT_TRUE(qb::testing::WaitForIdle(window));
+	ASSERT_TRUE(qb::testing::WaitForIdle(window, qbtest::kPatience));
 	// Shown, it became the active window, as with a window manager.
 	{
 		ScopedLock lock(window);
@@ -114,7 +115,7 @@ TEST_F(WindowTest, ActivationReachesTheWindowAndEveryView)
 	qb::testing::SetWindowActive(window, false);
 	qb::testing::SetWindowActive(window, false);
 	qb::testing::SetWindowActive(window, true);
-	ASSERT_TRUE(qb::testing::WaitForIdle(window));
+	ASSERT_TRUE(qb::testing::WaitForIdle(window, qbtest::kPatience));
 	{
 		ScopedLock lock(window);
 		EXPECT_EQ(window->activations, (std::vector<bool>{true, false, true}));
@@ -125,7 +126,7 @@ TEST_F(WindowTest, ActivationReachesTheWindowAndEveryView)
 
 	// Showing another window takes the activation away.
 	BWindow* other = ShowWindow();
-	ASSERT_TRUE(qb::testing::WaitForIdle(window));
+	ASSERT_TRUE(qb::testing::WaitForIdle(window, qbtest::kPatience));
 	{
 		ScopedLock lock(window);
 		EXPECT_FALSE(window->IsActive());
@@ -154,11 +155,11 @@ TEST_F(WindowTest, ViewsThatNeedPulsesGetThemAtTheWindowsRate)
 		ScopedLock lock(window);
 		window->SetPulseRate(0);
 	}
-	ASSERT_TRUE(qb::testing::WaitForIdle(window));
+	ASSERT_TRUE(qb::testing::WaitForIdle(window, qbtest::kPatience));
 	int stopped = pulsing->pulses;
 	// Pulses still coming at the old rate would have been sent meanwhile.
 	ASSERT_TRUE(LetTicksPass(5000));
-	ASSERT_TRUE(qb::testing::WaitForIdle(window));
+	ASSERT_TRUE(qb::testing::WaitForIdle(window, qbtest::kPatience));
 	EXPECT_EQ(pulsing->pulses, stopped);
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // BRegion: how rectangles map to pixels, the region algebra, and bad input.
 #include <Region.h>
 
@@ -281,4 +282,57 @@ TEST(RegionTest, CopiesAreIndependent)
 	fromInts.Set(BRect(7, 7, 8, 8));
 	EXPECT_EQ(BRect(7, 7, 8, 8), fromInts.Frame());
 	EXPECT_EQ(1, pixman_region32_n_rects(&qb::RegionData(fromInts)));
+}
+
+TEST(RegionTest, EveryEmptyRegionEqualsEveryOtherHoweverItBecameEmpty)
+{
+	const BRect somewhere(5, 6, 14, 16);
+	struct Case {
+		const char* name;
+		std::function<void(BRegion&)> empty;
+	};
+	const Case cases[] = {
+		{"made empty", [](BRegion& r) { r.MakeEmpty(); }},
+		{"set to an invalid rectangle", [](BRegion& r) { r.Set(BRect()); }},
+		{"intersected with an empty region",
+			[](BRegion& r) {
+				BRegion nothing;
+				r.IntersectWith(&nothing);
+			}},
+		{"intersected with a region beside it",
+			[](BRegion& r) {
+				BRegion beside(BRect(100, 100, 120, 120));
+				r.IntersectWith(&beside);
+			}},
+		{"its own rectangle excluded", [&](BRegion& r) { r.Exclude(somewhere); }},
+		{"itself exclusively included",
+			[](BRegion& r) {
+				BRegion same(r);
+				r.ExclusiveInclude(&same);
+			}},
+		{"moved beyond the coordinate limit", [](BRegion& r) { r.OffsetBy(INT32_MAX, 0); }},
+	};
+	// Each region starts filled, except the first, which never was.
+	std::vector<const char*> names = {"never filled"};
+	std::vector<BRegion> emptied(1);
+	for (const Case& c : cases) {
+		BRegion region(somewhere);
+		c.empty(region);
+		EXPECT_EQ(0, region.CountRects()) << c.name;
+		names.push_back(c.name);
+		emptied.push_back(region);
+	}
+	const BRegion filled(somewhere);
+	for (size_t i = 0; i < emptied.size(); i++) {
+		SCOPED_TRACE(names[i]);
+		for (size_t j = 0; j < emptied.size(); j++) {
+			EXPECT_TRUE(emptied[i] == emptied[j]) << "against " << names[j];
+			EXPECT_FALSE(emptied[i] != emptied[j]) << "against " << names[j];
+		}
+		EXPECT_TRUE(emptied[i] != filled);
+		EXPECT_TRUE(filled != emptied[i]);
+		// An empty region compares as empty after it is copied, too.
+		BRegion copy(emptied[i]);
+		EXPECT_TRUE(copy == BRegion());
+	}
 }
