@@ -3,6 +3,7 @@
 
 #include <render/Render.h>
 
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -189,11 +190,51 @@ bool XDriver::HoldKey(Window window, const char* keysymName)
 	KeyCode code = CodeOf(keysymName);
 	if (code == 0)
 		return false;
-	// Without a window manager nobody gives the window the keyboard focus.
-	XSetInputFocus(fDisplay, window, RevertToPointerRoot, CurrentTime);
+	Focus(window);
 	XTestFakeKeyEvent(fDisplay, code, True, CurrentTime);
 	Flush();
 	return true;
+}
+
+bool XDriver::KeyByCode(Window window, int keycode, const char* heldKeysymName)
+{
+	KeyCode held = heldKeysymName != nullptr ? CodeOf(heldKeysymName) : 0;
+	if (keycode <= 0 || (heldKeysymName != nullptr && held == 0))
+		return false;
+	Focus(window);
+	if (held != 0)
+		XTestFakeKeyEvent(fDisplay, held, True, CurrentTime);
+	XTestFakeKeyEvent(fDisplay, (unsigned int)keycode, True, CurrentTime);
+	Flush();
+	usleep(10 * 1000);
+	XTestFakeKeyEvent(fDisplay, (unsigned int)keycode, False, CurrentTime);
+	if (held != 0)
+		XTestFakeKeyEvent(fDisplay, held, False, CurrentTime);
+	Flush();
+	return true;
+}
+
+int XDriver::KeycodeOf(const char* keysymName)
+{
+	return CodeOf(keysymName);
+}
+
+void XDriver::LockGroup(int group)
+{
+	XkbLockGroup(fDisplay, XkbUseCoreKbd, (unsigned int)group);
+	Flush();
+}
+
+void XDriver::Focus(Window window)
+{
+	// Without a window manager nobody gives the window the keyboard focus.
+	XSetInputFocus(fDisplay, window, RevertToPointerRoot, CurrentTime);
+	Flush();
+}
+
+std::string XDriver::Title(Window window)
+{
+	return TitleOf(window);
 }
 
 KeyCode XDriver::CodeOf(const char* keysymName)

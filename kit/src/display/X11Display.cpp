@@ -14,6 +14,7 @@
 #include "display/X11Errors.h"
 #include "display/X11InputMapping.h"
 #include "display/X11Window.h"
+#include "support/Utf8.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
@@ -28,10 +29,13 @@
 
 #include <ctype.h>
 #include <errno.h>
+#include <locale.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
+
+#include <algorithm>
 
 namespace qb {
 namespace display {
@@ -103,12 +107,55 @@ bool X11Display::Start(std::string* error)
 		&length) == 0 && address.ss_family == AF_UNIX;
 	// Held keys repeat as presses alone, so a repeat is a press of a key down.
 	XkbSetDetectableAutoRepeat(fConnection, True, NULL);
+	if (XkbDescPtr keyboard = XkbAllocKeyboard()) {
+		if (XkbGetNames(fConnection, XkbKeycodesNameMask, keyboard) == Success
+			&& keyboard->names != NULL && keyboard->names->keycodes != None) {
+			char* keycodes = XGetAtomName(fConnection, keyboard->names->keycodes);
+			fEvdevKeys = keycodes != NULL && strncmp(keycodes, "evdev", 5) == 0;
+			XFree(keycodes);
+		}
+		XkbFreeKeyboard(keyboard, 0, True);
+	}
+	OpenInputMethod();
 	fProtocols = XInternAtom(fConnection, "WM_PROTOCOLS", False);
 	fDeleteWindow = XInternAtom(fConnection, "WM_DELETE_WINDOW", False);
 	fNetName = XInternAtom(fConnection, "_NET_WM_NAME", False);
 	fUtf8 = XInternAtom(fConnection, "UTF8_STRING", False);
 	fPid = XInternAtom(fConnection, "_NET_WM_PID", False);
 	return true;
+}
+
+// Keys become text through an input method: the user's (XMODIFIERS, an input
+// method server), else Xlib's own, which composes and takes dead keys by the
+// rules of the user's locale. Without either, XLookupString's Latin-1 is all.
+// The locale is the user's only while the method opens: the program's own
+// stays as it was.
+void X11Display::OpenInputMethod()
+{
+	std::string previous = setlocale(LC_CTYPE, NULL);
+	setlocale(LC_CTYPE, "");
+	for (const char* modifiers : {"", "@im=none"}) {
+		if (XSetLocaleModifiers(modifiers) == NULL)
+			continue;
+		fInputMethod = XOpenIM(fConnection, NULL, NULL, NULL);
+		if (fInputMethod != NULL)
+			break;
+	}
+	setlocale(LC_CTYPE, previous.c_str());
+	if (fInputMethod == NULL)
+		return;
+	// The kit shows no text being composed, so the method must not need it to.
+	XIMStyles* styles = NULL;
+	bool fits = false;
+	if (XGetIMValues(fInputMethod, XNQueryInputStyle, &styles, NULL) == NULL && styles != NULL) {
+		for (int i = 0; i < styles->count_styles; i++)
+			fits = fits || styles->supported_styles[i] == (XIMPreeditNothing | XIMStatusNothing);
+		XFree(styles);
+	}
+	if (!fits) {
+		XCloseIM(fInputMethod);
+		fInputMethod = NULL;
+	}
 }
 
 // A TrueColor visual whose pixels can be written: the screen's own, or else
@@ -216,6 +263,17 @@ NativeWindow* X11Display::CreateWindow(const std::shared_ptr<WindowLink>& link,
 		CWBackPixmap | CWBitGravity | CWEventMask | CWColormap | CWBorderPixel, &attributes);
 	XSetWMProtocols(fConnection, window, &fDeleteWindow, 1);
 	SetWindowManagerHints(window, resizable, frame);
+	XIC inputContext = NULL;
+	if (fInputMethod != NULL) {
+		inputContext = XCreateIC(fInputMethod, XNInputStyle, XIMPreeditNothing | XIMStatusNothing,
+			XNClientWindow, window, XNFocusWindow, window, NULL);
+		// The method may want events of its own.
+		long wanted = 0;
+		if (inputContext != NULL && XGetICValues(inputContext, XNFilterEvents, &wanted, NULL) == NULL
+			&& (wanted & ~kEventMask) != 0) {
+			XSelectInput(fConnection, window, kEventMask | wanted);
+		}
+	}
 
 	{
 		std::lock_guard<std::mutex> guard(fLock);
@@ -225,6 +283,7 @@ NativeWindow* X11Display::CreateWindow(const std::shared_ptr<WindowLink>& link,
 		peer.height = height;
 		peer.position = frame.LeftTop();
 		peer.parent = DefaultRootWindow(fConnection);
+		peer.inputContext = inputContext;
 		peer.lastPress = 0;
 		peer.lastButton = 0;
 		peer.lastX = peer.lastY = 0;
@@ -288,7 +347,12 @@ void X11Display::SetWindowManagerHints(Window window, bool resizable, BRect fram
 void X11Display::Forget(Window window)
 {
 	std::lock_guard<std::mutex> guard(fLock);
-	fPeers.erase(window);
+	auto found = fPeers.find(window);
+	if (found == fPeers.end())
+		return;
+	if (found->second.inputContext != NULL)
+		XDestroyIC(found->second.inputContext);
+	fPeers.erase(found);
 }
 
 void X11Display::Wake()
@@ -310,7 +374,9 @@ void X11Display::PumpEvents(bigtime_t timeout)
 	XEvent event;
 	while (XPending(fConnection) > 0) {
 		XNextEvent(fConnection, &event);
-		HandleEvent(event);
+		// The input method takes what it needs: a dead key, say.
+		if (!XFilterEvent(&event, None))
+			HandleEvent(event);
 	}
 	struct pollfd watched[2] = {{ConnectionNumber(fConnection), POLLIN, 0},
 		{fWakeFd, POLLIN, 0}};
@@ -324,12 +390,19 @@ void X11Display::PumpEvents(bigtime_t timeout)
 	}
 	while (XPending(fConnection) > 0) {
 		XNextEvent(fConnection, &event);
-		HandleEvent(event);
+		// The input method takes what it needs: a dead key, say.
+		if (!XFilterEvent(&event, None))
+			HandleEvent(event);
 	}
 }
 
 void X11Display::HandleEvent(XEvent& event)
 {
+	// A new layout, or keys mapped anew: for XLookupString and the input method.
+	if (event.type == MappingNotify) {
+		XRefreshKeyboardMapping(&event.xmapping);
+		return;
+	}
 	// The peer stays while its events are handled; a window closing waits.
 	std::lock_guard<std::mutex> guard(fLock);
 	auto found = fPeers.find(event.xany.window);
@@ -366,6 +439,12 @@ void X11Display::HandleEvent(XEvent& event)
 			if (event.xfocus.detail == NotifyInferior || event.xfocus.detail == NotifyPointer
 				|| event.xfocus.mode == NotifyGrab || event.xfocus.mode == NotifyUngrab) {
 				break;
+			}
+			if (peer.inputContext != NULL) {
+				if (event.type == FocusIn)
+					XSetICFocus(peer.inputContext);
+				else
+					XUnsetICFocus(peer.inputContext);
 			}
 			BMessage activation = MakeActivationMessage(event.type == FocusIn);
 			link.PostEvent(&activation);
@@ -456,30 +535,100 @@ void X11Display::HandleButton(Peer& peer, const XButtonEvent& event, bool down)
 	peer.link->PostEvent(&message);
 }
 
+KeySym X11Display::LatinKeysym(const XKeyEvent& event, KeySym active)
+{
+	if (IsLatinKeysym(active))
+		return active;
+	const int level = (event.state & ShiftMask) != 0 ? 1 : 0;
+	for (int group = 0; group < XkbNumKbdGroups; group++) {
+		KeySym key = XkbKeycodeToKeysym(fConnection, (KeyCode)event.keycode, group, level);
+		if (IsLatinKeysym(key))
+			return key;
+	}
+	// No Latin layout at all (the A key types no Latin letter in any): the key
+	// as a US keyboard has it.
+	if (!fEvdevKeys)
+		return NoSymbol;
+	const KeyCode keyA = 38;
+	for (int group = 0; group < XkbNumKbdGroups; group++) {
+		if (IsLatinKeysym(XkbKeycodeToKeysym(fConnection, keyA, group, 0)))
+			return NoSymbol;
+	}
+	return (KeySym)UsCharacterOfEvdevKey(event.keycode, level == 1);
+}
+
+// A key types the text the input method makes of it, one message a
+// character; with Control or the command key held it types its shortcut's
+// Latin character, whatever layout is active, as other toolkits let
+// shortcuts work. "raw_char" names the key by that character in any case.
 void X11Display::HandleKey(Peer& peer, XKeyEvent& event, bool down)
 {
-	KeySym key = NoSymbol;
-	char typed[8];
-	int typedLength = XLookupString(&event, typed, sizeof(typed), &key, NULL);
-	bool repeat = false;
-	if (event.keycode < fKeysDown.size()) {
-		repeat = down && fKeysDown[event.keycode];
-		fKeysDown[event.keycode] = down;
-	}
-	char bytes[8] = {X11ControlByte(key), '\0'};
-	if (bytes[0] == 0) {
-		// The keypad's digits have keysyms of their own; their text is plain.
-		if (typedLength == 1 && typed[0] >= 0x20 && typed[0] < 0x7f)
-			key = (KeySym)typed[0];
-		if (!X11TypedText(key, bytes))
+	const uint32 modifiers = X11Modifiers(event.state);
+	// The input method makes a composed character a press of key 0.
+	const bool physical = event.keycode != 0 && event.keycode < fKeysDown.size();
+	if (!down) {
+		if (!physical || !fKeysDown[event.keycode])
 			return;
-		// Control with a letter types the letter's control character.
-		if ((event.state & ControlMask) != 0 && bytes[1] == 0)
-			bytes[0] = ControlCharacter(bytes[0]);
+		fKeysDown[event.keycode] = false;
+		PostedKey& posted = fPostedKeys[event.keycode];
+		if (!posted.bytes.empty()) {
+			BMessage message = MakeKeyMessage(B_KEY_UP, posted.bytes.c_str(),
+				(int32)event.keycode, modifiers, false, posted.rawChar);
+			peer.link->PostEvent(&message);
+		}
+		posted.bytes.clear();
+		return;
 	}
-	BMessage message = MakeKeyMessage(down ? B_KEY_DOWN : B_KEY_UP, bytes, (int32)event.keycode,
-		X11Modifiers(event.state), repeat);
-	peer.link->PostEvent(&message);
+
+	KeySym key = NoSymbol;
+	char text[256];
+	int length = 0;
+	if (peer.inputContext != NULL) {
+		Status status;
+		length = Xutf8LookupString(peer.inputContext, &event, text, sizeof(text) - 1, &key,
+			&status);
+		// Longer text than that is no key's.
+		if (status != XLookupChars && status != XLookupBoth)
+			length = 0;
+		if (status != XLookupKeySym && status != XLookupBoth)
+			key = NoSymbol;
+		text[length] = '\0';
+	} else {
+		char latin1[64];
+		length = XLookupString(&event, latin1, sizeof(latin1) - 1, &key, NULL);
+		Latin1ToUtf8(latin1, length, text);
+		length = (int)strlen(text);
+	}
+
+	bool repeat = false;
+	if (physical) {
+		repeat = fKeysDown[event.keycode];
+		fKeysDown[event.keycode] = true;
+	}
+	const KeySym latin = physical ? LatinKeysym(event, key) : NoSymbol;
+	char shortcut[2] = {X11ControlByte(key), '\0'};
+	if (shortcut[0] == 0 && latin != NoSymbol && (event.state & (ControlMask | Mod1Mask)) != 0) {
+		// Control with a letter types the letter's control character.
+		shortcut[0] = (event.state & ControlMask) != 0 ? ControlCharacter((char)latin)
+			: (char)latin;
+	}
+	if (shortcut[0] != 0) {
+		length = 1;
+		memcpy(text, shortcut, sizeof(shortcut));
+	}
+	const char* end = text + length;
+	for (const char* cursor = text; cursor < end;) {
+		const char* character = cursor;
+		support::NextCodePoint(&cursor, end);
+		char bytes[8] = {0};
+		memcpy(bytes, character, std::min(sizeof(bytes) - 1, size_t(cursor - character)));
+		const int32 rawChar = latin != NoSymbol ? (int32)latin : (int32)(uint8)bytes[0];
+		BMessage message = MakeKeyMessage(B_KEY_DOWN, bytes, (int32)event.keycode, modifiers,
+			repeat, rawChar);
+		peer.link->PostEvent(&message);
+		if (physical)
+			fPostedKeys[event.keycode] = PostedKey{bytes, rawChar};
+	}
 }
 
 Backend* X11Backend()

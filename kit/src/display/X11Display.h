@@ -28,7 +28,14 @@ namespace display {
 class X11Display : public Backend, public MainThreadPump {
 public:
 	X11Display()
-		: fTried(false), fConnection(NULL), fWakeFd(-1), fShm(false), fNear(false), fVisual(NULL)
+		: fTried(false),
+		  fConnection(NULL),
+		  fWakeFd(-1),
+		  fShm(false),
+		  fNear(false),
+		  fVisual(NULL),
+		  fInputMethod(NULL),
+		  fEvdevKeys(false)
 	{
 	}
 
@@ -83,6 +90,8 @@ private:
 		BPoint position;
 		// The root window, or a window manager's frame around it.
 		Window parent;
+		// Where the input method makes its text; NULL without one.
+		XIC inputContext;
 		Time lastPress;
 		unsigned int lastButton;
 		int lastX;
@@ -91,6 +100,10 @@ private:
 	};
 
 	bool ChooseVisual(std::string* error);
+	void OpenInputMethod();
+	// The key's keysym named by a Latin character, from the first layout that
+	// has one there; NoSymbol where none has.
+	KeySym LatinKeysym(const XKeyEvent& event, KeySym active);
 	bool ProbeSharedMemory();
 	void SetWindowManagerHints(Window window, bool resizable, BRect frame);
 	void HandleEvent(XEvent& event);
@@ -116,7 +129,15 @@ private:
 	Atom fNetName;
 	Atom fUtf8;
 	Atom fPid;
-	std::bitset<256> fKeysDown;  // main thread
+	XIM fInputMethod;
+	bool fEvdevKeys;  // keycodes are the Linux keys' plus 8
+	// Main thread: the keys held, and what each key's press posted, for its release.
+	std::bitset<256> fKeysDown;
+	struct PostedKey {
+		std::string bytes;
+		int32 rawChar;
+	};
+	PostedKey fPostedKeys[256];
 	std::atomic<uint64> fPresentedBytes{0};
 	std::atomic<uint64> fExposures{0};
 	std::atomic<uint64> fWholeWindowExposures{0};
