@@ -374,9 +374,7 @@ void X11Display::PumpEvents(bigtime_t timeout)
 	XEvent event;
 	while (XPending(fConnection) > 0) {
 		XNextEvent(fConnection, &event);
-		// The input method takes what it needs: a dead key, say.
-		if (!XFilterEvent(&event, None))
-			HandleEvent(event);
+		HandleEvent(event);
 	}
 	struct pollfd watched[2] = {{ConnectionNumber(fConnection), POLLIN, 0},
 		{fWakeFd, POLLIN, 0}};
@@ -390,21 +388,23 @@ void X11Display::PumpEvents(bigtime_t timeout)
 	}
 	while (XPending(fConnection) > 0) {
 		XNextEvent(fConnection, &event);
-		// The input method takes what it needs: a dead key, say.
-		if (!XFilterEvent(&event, None))
-			HandleEvent(event);
+		HandleEvent(event);
 	}
 }
 
 void X11Display::HandleEvent(XEvent& event)
 {
+	// The peer stays while its events are handled; a window closing waits.
+	// So does its input context, which the input method may use as it filters.
+	std::lock_guard<std::mutex> guard(fLock);
+	// The input method takes what it needs: a dead key, say.
+	if (XFilterEvent(&event, None))
+		return;
 	// A new layout, or keys mapped anew: for XLookupString and the input method.
 	if (event.type == MappingNotify) {
 		XRefreshKeyboardMapping(&event.xmapping);
 		return;
 	}
-	// The peer stays while its events are handled; a window closing waits.
-	std::lock_guard<std::mutex> guard(fLock);
 	auto found = fPeers.find(event.xany.window);
 	if (found == fPeers.end())
 		return;
