@@ -14,7 +14,10 @@
 //                     that keeps no pixels of its own answers false, and the
 //                     window presents the moved pixels instead.
 //   WaitPresented()   returns once everything handed over before is on the
-//                     display; cheap when nothing was handed over since.
+//                     display; cheap when nothing was handed over since. A
+//                     display reached over a network has it on its way, in
+//                     the order of everything asked of it afterwards: a round
+//                     trip per call would cost the link's delay twice.
 //
 // What a backend shows mirrors the window's buffer as of the last Present,
 // with the copies applied in order; where the window is larger than the
@@ -36,11 +39,16 @@
 //                     B_MOUSE_MOVED, B_MOUSE_UP: "buttons" held after the event.
 //   wheel             B_MOUSE_WHEEL_CHANGED, one step a notch, down and right
 //                     positive, at the pointer.
-//   keys              B_KEY_DOWN and B_KEY_UP with the UTF-8 the key types
+//   keys              B_KEY_DOWN and B_KEY_UP with the UTF-8 the key types,
+//                     as the input method makes it, one press a character
 //                     (a control character for Control with a letter, the
 //                     platform's byte for a key that types none; keys that
-//                     type nothing the platform knows are not posted);
-//                     "be:key_repeat" on a press of a key already down.
+//                     type nothing the platform knows are not posted); with
+//                     Control or the command key held, a key whose layout
+//                     types no Latin text types its shortcut's Latin letter;
+//                     "raw_char" is that letter for every key that has one,
+//                     whatever the layout; "be:key_repeat" on a press of a
+//                     key already down.
 //   activation        B_WINDOW_ACTIVATED when the window gains or loses the
 //                     keyboard focus of the display (not when the focus moves
 //                     inside it); the headless display activates a window as

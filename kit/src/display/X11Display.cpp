@@ -587,7 +587,7 @@ void X11Display::HandleKey(Peer& peer, XKeyEvent& event, bool down)
 		Status status;
 		length = Xutf8LookupString(peer.inputContext, &event, text, sizeof(text) - 1, &key,
 			&status);
-		// Longer text than that is no key's.
+		// Text longer than the buffer (an overflow) is no key's, and goes.
 		if (status != XLookupChars && status != XLookupBoth)
 			length = 0;
 		if (status != XLookupKeySym && status != XLookupBoth)
