@@ -226,7 +226,7 @@ bool XvfbServer::Start(std::string* error, const XvfbSetup& setup)
 	}
 	if (setup.tcp) {
 		const char* directory = getenv("TMPDIR");
-		std::string pattern = std::string(directory != NULL ? directory : "/tmp")
+		std::string pattern = std::string(directory != NULL ? directory : P_tmpdir)
 			+ "/qb-e2e-auth-XXXXXX";
 		int file = mkstemp(&pattern[0]);
 		if (file >= 0)
