@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The X11 display's connection: the windows it made and the main thread's
 // pump, which reads the server's events and posts them to the windows as the
-// kit's messages; and its clipboard, on a connection of its own.
+// kit's messages (keys through the X input method); and its clipboard, on a
+// connection of its own.
 #ifndef QB_DISPLAY_X11_DISPLAY_H
 #define QB_DISPLAY_X11_DISPLAY_H
 

@@ -9,7 +9,6 @@
 
 #include <string.h>
 
-
 namespace qb {
 namespace display {
 
