@@ -25,6 +25,16 @@ bool IsCopyKey(const char* bytes, const BMessage* message)
 	return (bytes[0] == 'c' || bytes[0] == 'C') && (modifiers & B_CONTROL_KEY) != 0;
 }
 
+// The key as shortcuts name it: its Latin character where the layout types
+// other text ("raw_char"), else what it types.
+char ShortcutOf(const char* bytes, const BMessage* message)
+{
+	int32 raw = 0;
+	if (message != NULL && message->FindInt32("raw_char", &raw) == B_OK && raw > 0 && raw < 0x80)
+		return (char)raw;
+	return bytes[0];
+}
+
 }  // namespace
 
 TailListView::TailListView(BRect frame, int32 capacity)
@@ -46,7 +56,7 @@ void TailListView::KeyDown(const char* bytes, int32 numBytes)
 		CopySelection();
 		return;
 	}
-	switch (bytes[0]) {
+	switch (ShortcutOf(bytes, message)) {
 		case B_HOME:
 			ScrollToNewest();
 			break;

@@ -2,7 +2,9 @@
 // Batches of the list view on a real X server: what the window shows, read
 // back with XGetImage, equals a full repaint of it after batches of 1, 5 and
 // 100 rows, scrolled and not, after the window was covered while batches went
-// on, and after resizes (up to a size past what the kit draws, and back).
+// on, and after resizes (up to a size past what the kit draws, and back);
+// also over a link that holds everything 20 ms each way, where exposures race
+// the copies on their way.
 // The server moves the rows on screen itself, so this is where a move made
 // differently on the two sides, or an exposure lost, shows.
 // gtest before Xlib, whose macros (None, Bool) clash with gtest's names.
@@ -148,6 +150,71 @@ TEST_F(BatchReadbackTest, ResizesShowWhatAFullRepaintShows)
 				"a resize to " + std::to_string(size.width) + "x" + std::to_string(size.height));
 		}
 	}
+}
+
+// Over a slow link the server learns of a batch's copies only after it has
+// made exposures that they may move; the program must repaint what the
+// copies moved, as well as what was lost.
+class RemoteBatchReadbackTest : public XServerTest {
+protected:
+	XvfbSetup ServerSetup() const override
+	{
+		XvfbSetup setup;
+		setup.tcp = true;
+		return setup;
+	}
+};
+
+TEST_F(RemoteBatchReadbackTest, ExposuresRacingBatchesOverASlowLinkShowWhatAFullRepaintShows)
+{
+	DelayedLink link;
+	std::string error;
+	ASSERT_TRUE(link.Start(QB_DELAY_LINK, fServer, 20, &error)) << error;
+	ChildProcess program;
+	ASSERT_TRUE(program.Start(QB_BATCH_WINDOW, {}, fServer.ClientEnvironment(link.DisplayName()),
+		true));
+	qb::XDriver driver(fServer.DisplayName().c_str());
+	ASSERT_TRUE(driver.IsOpen());
+	Window window = driver.WaitForWindow(kTitle, kPatienceMs);
+	ASSERT_NE(window, 0u);
+	int steps = 0;
+	// Waits for the title that comes after the pixels of every key so far.
+	auto handled = [&] {
+		std::string title = std::string(kTitle) + ": " + std::to_string(steps) + " steps";
+		return driver.WaitForWindow(title.c_str(), kPatienceMs) == window;
+	};
+	auto press = [&](const char* key) {
+		ASSERT_TRUE(driver.Key(window, key)) << key;
+		steps++;
+	};
+	press("m");
+	ASSERT_TRUE(handled());
+
+	int x, y, width, height;
+	ASSERT_TRUE(driver.Geometry(window, &x, &y, &width, &height));
+	// Rows that the batch copies down from under the cover still show it on
+	// the server when the exposure is made.
+	const struct {
+		int left, top;
+		const char* rows;
+	} covers[] = {{40, 20, "the top rows"}, {120, 90, "the middle rows"}, {0, 150, "lower rows"}};
+	for (const auto& cover : covers) {
+		Window covering = driver.Cover(x + cover.left, y + cover.top, 180, 60);
+		press("5");
+		driver.Uncover(covering);
+		press("m");
+		ASSERT_TRUE(handled());
+		qb::XImageData shown;
+		ASSERT_TRUE(driver.Capture(window, &shown));
+		press("r");
+		ASSERT_TRUE(handled());
+		qb::XImageData repainted;
+		ASSERT_TRUE(driver.Capture(window, &repainted));
+		EXPECT_EQ(Difference(shown, repainted), "") << "a cover over " << cover.rows;
+	}
+
+	driver.RequestClose(window);
+	EXPECT_EQ(program.WaitForExit(kPatienceMs), 0);
 }
 
 }  // namespace

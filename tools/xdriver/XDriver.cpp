@@ -3,6 +3,7 @@
 
 #include <render/Render.h>
 
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -189,11 +190,51 @@ bool XDriver::HoldKey(Window window, const char* keysymName)
 	KeyCode code = CodeOf(keysymName);
 	if (code == 0)
 		return false;
-	// Without a window manager nobody gives the window the keyboard focus.
-	XSetInputFocus(fDisplay, window, RevertToPointerRoot, CurrentTime);
+	Focus(window);
 	XTestFakeKeyEvent(fDisplay, code, True, CurrentTime);
 	Flush();
 	return true;
+}
+
+bool XDriver::KeyByCode(Window window, int keycode, const char* heldKeysymName)
+{
+	KeyCode held = heldKeysymName != nullptr ? CodeOf(heldKeysymName) : 0;
+	if (keycode <= 0 || (heldKeysymName != nullptr && held == 0))
+		return false;
+	Focus(window);
+	if (held != 0)
+		XTestFakeKeyEvent(fDisplay, held, True, CurrentTime);
+	XTestFakeKeyEvent(fDisplay, (unsigned int)keycode, True, CurrentTime);
+	Flush();
+	usleep(10 * 1000);
+	XTestFakeKeyEvent(fDisplay, (unsigned int)keycode, False, CurrentTime);
+	if (held != 0)
+		XTestFakeKeyEvent(fDisplay, held, False, CurrentTime);
+	Flush();
+	return true;
+}
+
+int XDriver::KeycodeOf(const char* keysymName)
+{
+	return CodeOf(keysymName);
+}
+
+void XDriver::LockGroup(int group)
+{
+	XkbLockGroup(fDisplay, XkbUseCoreKbd, (unsigned int)group);
+	Flush();
+}
+
+void XDriver::Focus(Window window)
+{
+	// Without a window manager nobody gives the window the keyboard focus.
+	XSetInputFocus(fDisplay, window, RevertToPointerRoot, CurrentTime);
+	Flush();
+}
+
+std::string XDriver::Title(Window window)
+{
+	return TitleOf(window);
 }
 
 KeyCode XDriver::CodeOf(const char* keysymName)
@@ -205,6 +246,12 @@ KeyCode XDriver::CodeOf(const char* keysymName)
 void XDriver::Resize(Window window, int width, int height)
 {
 	XResizeWindow(fDisplay, window, (unsigned int)width, (unsigned int)height);
+	XSync(fDisplay, False);
+}
+
+void XDriver::Move(Window window, int x, int y)
+{
+	XMoveWindow(fDisplay, window, x, y);
 	XSync(fDisplay, False);
 }
 
@@ -239,9 +286,23 @@ bool XDriver::Capture(Window window, XImageData* image)
 	image->width = attributes.width;
 	image->height = attributes.height;
 	image->pixels.resize(size_t(image->width) * image->height);
+	// The visual's channels, of whatever depth, as eight bits each.
+	const unsigned long masks[3] = {attributes.visual->red_mask,
+		attributes.visual->green_mask, attributes.visual->blue_mask};
 	for (int y = 0; y < image->height; y++) {
-		for (int x = 0; x < image->width; x++)
-			image->pixels[y * image->width + x] = 0xff000000 | (XGetPixel(ximage, x, y) & 0xffffff);
+		for (int x = 0; x < image->width; x++) {
+			unsigned long pixel = XGetPixel(ximage, x, y);
+			uint32_t rgb = 0xff000000;
+			for (int channel = 0; channel < 3; channel++) {
+				unsigned long mask = masks[channel];
+				if (mask == 0)
+					continue;
+				unsigned long largest = mask >> __builtin_ctzl(mask);
+				unsigned long value = (pixel & mask) >> __builtin_ctzl(mask);
+				rgb |= (uint32_t)((value * 255 + largest / 2) / largest) << (16 - 8 * channel);
+			}
+			image->pixels[y * image->width + x] = rgb;
+		}
 	}
 	XDestroyImage(ximage);
 	return true;

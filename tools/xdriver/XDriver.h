@@ -49,14 +49,26 @@ public:
 	// Presses and releases the key of a keysym name ("Down", "Page_Up", "a"),
 	// with another held for "Control_L+c".
 	bool Key(Window window, const char* keysymName);
+	// Presses and releases the key of a keycode, whatever the layout has on
+	// it, with another held when heldKeysymName is given ("Control_L").
+	bool KeyByCode(Window window, int keycode, const char* heldKeysymName = nullptr);
+	// The keycode of a keysym name in the keyboard's map now; 0 for none.
+	int KeycodeOf(const char* keysymName);
+	// Makes the keyboard's layout group (0 the first) the active one.
+	void LockGroup(int group);
+	// Gives the window the keyboard focus, as a window manager would.
+	void Focus(Window window);
+	// The window's title.
+	std::string Title(Window window);
 	// Presses the key and keeps it down: the server repeats it.
 	bool HoldKey(Window window, const char* keysymName);
 
 	bool Capture(Window window, XImageData* image);
 	bool SaveScreenshot(Window window, const char* path);
 
-	// Resizes the window as a window manager would.
+	// Resizes or moves the window as a window manager would.
 	void Resize(Window window, int width, int height);
+	void Move(Window window, int x, int y);
 	// A plain window of another client over the screen area given, and its end.
 	Window Cover(int x, int y, int width, int height);
 	void Uncover(Window cover);

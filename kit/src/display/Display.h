@@ -14,7 +14,10 @@
 //                     that keeps no pixels of its own answers false, and the
 //                     window presents the moved pixels instead.
 //   WaitPresented()   returns once everything handed over before is on the
-//                     display; cheap when nothing was handed over since.
+//                     display; cheap when nothing was handed over since. A
+//                     display reached over a network has it on its way, in
+//                     the order of everything asked of it afterwards: a round
+//                     trip per call would cost the link's delay twice.
 //
 // What a backend shows mirrors the window's buffer as of the last Present,
 // with the copies applied in order; where the window is larger than the
@@ -36,11 +39,16 @@
 //                     B_MOUSE_MOVED, B_MOUSE_UP: "buttons" held after the event.
 //   wheel             B_MOUSE_WHEEL_CHANGED, one step a notch, down and right
 //                     positive, at the pointer.
-//   keys              B_KEY_DOWN and B_KEY_UP with the UTF-8 the key types
+//   keys              B_KEY_DOWN and B_KEY_UP with the UTF-8 the key types,
+//                     as the input method makes it, one press a character
 //                     (a control character for Control with a letter, the
 //                     platform's byte for a key that types none; keys that
-//                     type nothing the platform knows are not posted);
-//                     "be:key_repeat" on a press of a key already down.
+//                     type nothing the platform knows are not posted); with
+//                     Control or the command key held, a key whose layout
+//                     types no Latin text types its shortcut's Latin letter;
+//                     "raw_char" is that letter for every key that has one,
+//                     whatever the layout; "be:key_repeat" on a press of a
+//                     key already down.
 //   activation        B_WINDOW_ACTIVATED when the window gains or loses the
 //                     keyboard focus of the display (not when the focus moves
 //                     inside it); the headless display activates a window as
@@ -114,8 +122,8 @@ public:
 class Backend {
 public:
 	virtual ~Backend() {}
-	// Connects to the display the first time; false when it cannot.
-	virtual bool Start() { return true; }
+	// Connects to the display the first time; false, with the reason, when it cannot.
+	virtual bool Start(std::string* error) { return true; }
 	virtual NativeWindow* CreateWindow(const std::shared_ptr<WindowLink>& link,
 		const char* title, BRect frame, bool resizable) = 0;
 	// The display's clipboard; it lives as long as the backend.
@@ -123,14 +131,27 @@ public:
 	// The bytes of pixels sent to a display server so far, for the benchmarks;
 	// 0 for a backend that hands its pixels over another way.
 	virtual uint64 PresentedBytes() const { return 0; }
+	// The exposures windows were told of so far, and how many of them grew
+	// into a repaint of the whole window; for the benchmarks.
+	struct ExposureCounts {
+		uint64 exposures;
+		uint64 wholeWindow;
+	};
+	virtual ExposureCounts Exposures() const { return ExposureCounts{0, 0}; }
 };
 
 // The backend for a window shown now, started: headless when asked for
-// (QB_DISPLAY=headless or ForceHeadless); where DISPLAY is set, the X11 one
-// (SDL2 when QB_DISPLAY=sdl, or when the X server's format does not fit);
-// SDL2 for other displays. NULL, with the reason, when none can start.
+// (QB_DISPLAY=headless or ForceHeadless), SDL2 when QB_DISPLAY=sdl; where
+// DISPLAY is set, the X11 one (SDL2 only for a Wayland display beside it);
+// SDL2 for other displays (WAYLAND_DISPLAY or SDL_VIDEODRIVER set). NULL,
+// with the reason, when none can start.
 Backend* BackendForNewWindow(std::string* error);
 QB_EXPORT_FOR_TESTING void ForceHeadless();
+
+// Nothing can be shown any more: the first caller says why on standard error
+// and ends the program with status 1 at once, without running destructors
+// under threads still drawing; other callers wait for that.
+[[noreturn]] void EndWithoutDisplay(const char* reason);
 
 Backend* HeadlessBackend();
 Backend* SdlBackend();

@@ -30,7 +30,8 @@ BMessage MakeWheelMessage(BPoint where, float deltaX, float deltaY)
 	return message;
 }
 
-BMessage MakeKeyMessage(uint32 what, const char* bytes, int32 key, uint32 modifiers, bool repeat)
+BMessage MakeKeyMessage(uint32 what, const char* bytes, int32 key, uint32 modifiers, bool repeat,
+	int32 rawChar)
 {
 	BMessage message(what);
 	message.AddInt64("when", system_time());
@@ -39,7 +40,7 @@ BMessage MakeKeyMessage(uint32 what, const char* bytes, int32 key, uint32 modifi
 	message.AddString("bytes", bytes);
 	for (const char* byte = bytes; *byte != '\0'; byte++)
 		message.AddInt8("byte", (int8)*byte);
-	message.AddInt32("raw_char", (int32)(uint8)bytes[0]);
+	message.AddInt32("raw_char", rawChar >= 0 ? rawChar : (int32)(uint8)bytes[0]);
 	if (repeat)
 		message.AddInt32("be:key_repeat", 1);
 	return message;

@@ -31,9 +31,11 @@ QB_EXPORT_FOR_TESTING BMessage MakeMouseMessage(uint32 what, BPoint where, uint3
 QB_EXPORT_FOR_TESTING BMessage MakeWheelMessage(BPoint where, float deltaX, float deltaY);
 // B_KEY_DOWN or B_KEY_UP: "when", "modifiers", "key" (the backend's own key
 // code), "bytes" (the UTF-8 the key types), each "byte", "raw_char" (the
-// first byte) and, for a press of a key already down, "be:key_repeat".
+// character that names the key in shortcuts: Latin where the layout types
+// other text, by default the first byte) and, for a press of a key already
+// down, "be:key_repeat".
 QB_EXPORT_FOR_TESTING BMessage MakeKeyMessage(uint32 what, const char* bytes, int32 key,
-	uint32 modifiers, bool repeat = false);
+	uint32 modifiers, bool repeat = false, int32 rawChar = -1);
 // B_WINDOW_ACTIVATED: "when" and "active".
 QB_EXPORT_FOR_TESTING BMessage MakeActivationMessage(bool active);
 // B_WINDOW_RESIZED: "when", "width" and "height" as Bounds() has them, the

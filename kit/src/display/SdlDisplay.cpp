@@ -100,11 +100,16 @@ private:
 class SdlDisplay : public Backend, public MainThreadPump {
 public:
 	SdlDisplay()
-		: fStarted(false), fPumpActive(false), fWakePending(false), fWakeEvent(0), fClipboard(*this)
+		: fStarted(false),
+		  fPumpActive(false),
+		  fWakePending(false),
+		  fWakeEvent(0),
+		  fClipboard(*this),
+		  fTextRawChar(-1)
 	{
 	}
 
-	bool Start() override;
+	bool Start(std::string* error) override;
 
 	NativeWindow* CreateWindow(const std::shared_ptr<WindowLink>& link, const char* title,
 		BRect frame, bool resizable) override;
@@ -122,7 +127,7 @@ private:
 	SdlWindow* WindowFor(uint32 windowID);
 	void Post(SdlWindow* window, BMessage* message);
 	void PostKey(SdlWindow* window, uint32 what, const char* bytes, int32 key, uint32 modifiers,
-		bool repeat);
+		bool repeat, int32 rawChar);
 
 	std::mutex fLock;
 	std::vector<SdlWindow*> fWindows;
@@ -131,6 +136,9 @@ private:
 	std::atomic<bool> fWakePending;
 	std::atomic<uint32> fWakeEvent;
 	SdlClipboard fClipboard;
+	// Main thread: the Latin character of the key whose text SDL_TEXTINPUT
+	// brings next, for its raw_char; -1 for none.
+	int32 fTextRawChar;
 };
 
 // #pragma mark - input mapping
@@ -154,6 +162,16 @@ uint32 Modifiers(uint16 mod)
 			held |= key.key;
 	}
 	return PlatformModifiers(held);
+}
+
+// The letter or digit a US keyboard has at the scancode; 0 for other keys.
+int32 UsLetterOrDigit(SDL_Scancode scancode)
+{
+	if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z)
+		return 'a' + (scancode - SDL_SCANCODE_A);
+	if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_9)
+		return '1' + (scancode - SDL_SCANCODE_1);
+	return scancode == SDL_SCANCODE_0 ? '0' : 0;
 }
 
 // The byte of a key that types no text, 0 for the others.
@@ -335,6 +353,8 @@ void SdlWindow::Service()
 			fFailed = true;
 			return;
 		}
+		// The buffer's size is as large as a window shows its pixels.
+		SDL_SetWindowMaximumSize(fWindow, render::kMaxSurfaceSide, render::kMaxSurfaceSide);
 		fVisibilityChanged = true;
 		fTitleChanged = false;
 		fFrameChanged = false;
@@ -379,7 +399,12 @@ void SdlWindow::Upload()
 			std::min(shownHeight, (int)render::kMaxSurfaceSide));
 	}
 	SDL_Surface* shown = SDL_GetWindowSurface(fWindow);
-	if (shown == NULL || fFrontWidth <= 0 || fFrontHeight <= 0) {
+	if (shown == NULL) {
+		// Left alone, the window would stay one colour for good.
+		std::string reason = std::string("cannot draw in the window: ") + SDL_GetError();
+		EndWithoutDisplay(reason.c_str());
+	}
+	if (fFrontWidth <= 0 || fFrontHeight <= 0) {
 		// Nothing can be shown; Sync must not wait for it.
 		fPending.Clear();
 		fPresentedSerial = fHandedSerial;
@@ -480,7 +505,7 @@ static std::string ReachableVideoDrivers()
 	return drivers;
 }
 
-bool SdlDisplay::Start()
+bool SdlDisplay::Start(std::string* error)
 {
 	std::lock_guard<std::mutex> guard(fLock);
 	if (fStarted)
@@ -498,12 +523,16 @@ bool SdlDisplay::Start()
 	// SDL_VIDEODRIVER variable still wins.
 	if (getenv("SDL_VIDEODRIVER") == NULL) {
 		std::string drivers = ReachableVideoDrivers();
-		if (drivers.empty())
+		if (drivers.empty()) {
+			*error = "no display for SDL2 to show windows on: set DISPLAY or WAYLAND_DISPLAY";
 			return false;
+		}
 		SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
 	}
-	if (SDL_Init(SDL_INIT_VIDEO) != 0)
+	if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+		*error = std::string("cannot show windows through SDL2: ") + SDL_GetError();
 		return false;
+	}
 	fStarted = true;
 	fWakeEvent = SDL_RegisterEvents(1);
 	SDL_StartTextInput();
@@ -569,9 +598,9 @@ void SdlDisplay::Post(SdlWindow* window, BMessage* message)
 }
 
 void SdlDisplay::PostKey(SdlWindow* window, uint32 what, const char* bytes, int32 key,
-	uint32 modifiers, bool repeat)
+	uint32 modifiers, bool repeat, int32 rawChar)
 {
-	BMessage message = MakeKeyMessage(what, bytes, key, modifiers, repeat);
+	BMessage message = MakeKeyMessage(what, bytes, key, modifiers, repeat, rawChar);
 	Post(window, &message);
 }
 
@@ -697,11 +726,19 @@ void SdlDisplay::HandleEvent(const SDL_Event& event)
 			SDL_Keycode key = event.key.keysym.sym;
 			char bytes[2] = {ControlByte(key), '\0'};
 			bool commandHeld = (event.key.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) != 0;
-			if (bytes[0] == 0 && key >= 0x20 && key < 0x7f) {
-				// Typed text comes as SDL_TEXTINPUT; only what types none goes here.
-				if (down && !commandHeld)
+			// A layout that types no Latin text there: the key's letter on a US keyboard.
+			const bool keyIsLatin = key >= 0x20 && key < 0x7f;
+			int32 latin = keyIsLatin ? key : UsLetterOrDigit(event.key.keysym.scancode);
+			if (bytes[0] == 0 && latin != 0) {
+				// Typed text comes as SDL_TEXTINPUT, named by this key's letter;
+				// only what types none goes here, and a Latin key's release.
+				if (down && !commandHeld) {
+					fTextRawChar = latin;
 					break;
-				char typed = (char)key;
+				}
+				if (!down && !commandHeld && !keyIsLatin)
+					break;
+				char typed = (char)latin;
 				if ((event.key.keysym.mod & KMOD_CTRL) != 0)
 					typed = ControlCharacter(typed);
 				bytes[0] = typed;
@@ -709,7 +746,7 @@ void SdlDisplay::HandleEvent(const SDL_Event& event)
 			if (bytes[0] == 0)
 				break;
 			PostKey(window, down ? B_KEY_DOWN : B_KEY_UP, bytes, event.key.keysym.scancode,
-				modifiers, event.key.repeat != 0);
+				modifiers, event.key.repeat != 0, latin != 0 ? latin : (uint8)bytes[0]);
 			break;
 		}
 
@@ -722,7 +759,8 @@ void SdlDisplay::HandleEvent(const SDL_Event& event)
 				support::NextCodePoint(&cursor, end);
 				char bytes[8] = {0};
 				memcpy(bytes, character, size_t(cursor - character));
-				PostKey(window, B_KEY_DOWN, bytes, 0, modifiers, false);
+				PostKey(window, B_KEY_DOWN, bytes, 0, modifiers, false, fTextRawChar);
+				fTextRawChar = -1;
 			}
 			break;
 		}

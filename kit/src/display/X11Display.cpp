@@ -5,33 +5,58 @@
 #include "display/X11Display.h"
 
 #include <AppDefs.h>
+#include <Application.h>
 #include <Message.h>
 
 #include "display/InputMapping.h"
 #include "display/InputMessages.h"
 #include "display/WindowLink.h"
+#include "display/X11Errors.h"
 #include "display/X11InputMapping.h"
 #include "display/X11Window.h"
+#include "support/Utf8.h"
 
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <ctype.h>
+#include <errno.h>
+#include <locale.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <strings.h>
 
-#include <atomic>
+#include <algorithm>
 
 namespace qb {
 namespace display {
 
 namespace {
+
+// "application/x-vnd.Vendor-Program" names the class Vendor-Program; a
+// signature of another form, its subtype.
+std::string ClassFromSignature(const char* signature)
+{
+	if (signature == NULL)
+		return std::string();
+	const char* subtype = strchr(signature, '/');
+	if (subtype == NULL || subtype[1] == '\0')
+		return std::string();
+	subtype++;
+	const char* vendor = "x-vnd.";
+	if (strncasecmp(subtype, vendor, strlen(vendor)) == 0 && subtype[strlen(vendor)] != '\0')
+		subtype += strlen(vendor);
+	return subtype;
+}
 
 const long kEventMask = ExposureMask | StructureNotifyMask | FocusChangeMask | KeyPressMask
 	| KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
@@ -40,88 +65,148 @@ const long kEventMask = ExposureMask | StructureNotifyMask | FocusChangeMask | K
 const Time kMultiClickTime = 500;
 const int kMultiClickDistance = 4;
 
-// Set while the shared memory probe waits for the server's answer.
-std::atomic<bool> sProbing(false);
-std::atomic<bool> sProbeFailed(false);
-
-// Errors of requests on windows that just went, say, are nobody's fault here;
-// Xlib's default would end the program.
-int IgnoreError(Display* display, XErrorEvent* error)
-{
-	if (sProbing)
-		sProbeFailed = true;
-	return 0;
-}
-
-// Every thread that talks to a lost server ends up here: the first one says
-// so and ends the program at once (the others wait for that), without running
-// destructors under threads that are still using what they would destroy.
-int ConnectionLost(Display* display)
-{
-	static std::atomic_flag reported = ATOMIC_FLAG_INIT;
-	if (!reported.test_and_set()) {
-		fprintf(stderr, "display connection lost\n");
-		fflush(stdout);
-		fflush(stderr);
-		_exit(1);
-	}
-	for (;;)
-		pause();
-}
-
 }  // namespace
 
-bool X11Display::Start()
+bool X11Display::Start(std::string* error)
 {
 	std::lock_guard<std::mutex> guard(fLock);
-	if (fTried)
+	if (fTried) {
+		*error = fFailure;
 		return fConnection != NULL;
+	}
 	fTried = true;
 	// Windows present from their own threads while the main thread reads events.
 	XInitThreads();
-	XSetIOErrorHandler(ConnectionLost);
-	XSetErrorHandler(IgnoreError);
+	InstallX11ErrorHandlers();
+	const char* name = XDisplayName(NULL);
+	errno = 0;
 	fConnection = XOpenDisplay(NULL);
-	if (fConnection == NULL)
+	if (fConnection == NULL) {
+		fFailure = std::string("cannot open display '") + name + "': "
+			+ X11OpenFailure(name, errno);
+		*error = fFailure;
 		return false;
+	}
 	fWakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-	if (!FormatFits() || fWakeFd < 0) {
-		// Another backend may convert the pixels.
+	if (fWakeFd < 0 || !ChooseVisual(&fFailure)) {
+		if (fWakeFd < 0)
+			fFailure = std::string("cannot wait for events: ") + strerror(errno);
+		fFailure = std::string("cannot draw on display '") + name + "': " + fFailure;
+		*error = fFailure;
 		XCloseDisplay(fConnection);
 		fConnection = NULL;
 		return false;
 	}
+	int major, event, firstError;
+	if (XQueryExtension(fConnection, "MIT-SHM", &major, &event, &firstError))
+		NameX11Extension(major, "MIT-SHM");
 	fShm = ProbeSharedMemory();
+	sockaddr_storage address;
+	socklen_t length = sizeof(address);
+	fNear = getsockname(ConnectionNumber(fConnection), reinterpret_cast<sockaddr*>(&address),
+		&length) == 0 && address.ss_family == AF_UNIX;
 	// Held keys repeat as presses alone, so a repeat is a press of a key down.
 	XkbSetDetectableAutoRepeat(fConnection, True, NULL);
+	if (XkbDescPtr keyboard = XkbAllocKeyboard()) {
+		if (XkbGetNames(fConnection, XkbKeycodesNameMask, keyboard) == Success
+			&& keyboard->names != NULL && keyboard->names->keycodes != None) {
+			char* keycodes = XGetAtomName(fConnection, keyboard->names->keycodes);
+			fEvdevKeys = keycodes != NULL && strncmp(keycodes, "evdev", 5) == 0;
+			XFree(keycodes);
+		}
+		XkbFreeKeyboard(keyboard, 0, True);
+	}
+	OpenInputMethod();
 	fProtocols = XInternAtom(fConnection, "WM_PROTOCOLS", False);
 	fDeleteWindow = XInternAtom(fConnection, "WM_DELETE_WINDOW", False);
 	fNetName = XInternAtom(fConnection, "_NET_WM_NAME", False);
 	fUtf8 = XInternAtom(fConnection, "UTF8_STRING", False);
+	fPid = XInternAtom(fConnection, "_NET_WM_PID", False);
 	return true;
 }
 
-// The buffer's pixels are the server's as they are: 24-bit TrueColor in
-// 32-bit little-endian pixels, red highest.
-bool X11Display::FormatFits()
+// Keys become text through an input method: the user's (XMODIFIERS, an input
+// method server), else Xlib's own, which composes and takes dead keys by the
+// rules of the user's locale. Without either, XLookupString's Latin-1 is all.
+// The locale is the user's only while the method opens: the program's own
+// stays as it was.
+void X11Display::OpenInputMethod()
 {
-	int screen = DefaultScreen(fConnection);
-	fVisual = DefaultVisual(fConnection, screen);
-	fDepth = DefaultDepth(fConnection, screen);
-	if (fDepth != 24 || fVisual->c_class != TrueColor || fVisual->red_mask != 0xff0000
-		|| fVisual->green_mask != 0x00ff00 || fVisual->blue_mask != 0x0000ff
-		|| ImageByteOrder(fConnection) != LSBFirst) {
-		return false;
+	std::string previous = setlocale(LC_CTYPE, NULL);
+	setlocale(LC_CTYPE, "");
+	for (const char* modifiers : {"", "@im=none"}) {
+		if (XSetLocaleModifiers(modifiers) == NULL)
+			continue;
+		fInputMethod = XOpenIM(fConnection, NULL, NULL, NULL);
+		if (fInputMethod != NULL)
+			break;
 	}
+	setlocale(LC_CTYPE, previous.c_str());
+	if (fInputMethod == NULL)
+		return;
+	// The kit shows no text being composed, so the method must not need it to.
+	XIMStyles* styles = NULL;
+	bool fits = false;
+	if (XGetIMValues(fInputMethod, XNQueryInputStyle, &styles, NULL) == NULL && styles != NULL) {
+		for (int i = 0; i < styles->count_styles; i++)
+			fits = fits || styles->supported_styles[i] == (XIMPreeditNothing | XIMStatusNothing);
+		XFree(styles);
+	}
+	if (!fits) {
+		XCloseIM(fInputMethod);
+		fInputMethod = NULL;
+	}
+}
+
+// A TrueColor visual whose pixels can be written: the screen's own, or else
+// the deepest other one it offers (which needs a colormap of its own).
+bool X11Display::ChooseVisual(std::string* error)
+{
+	const int screen = DefaultScreen(fConnection);
 	int count;
 	XPixmapFormatValues* formats = XListPixmapFormats(fConnection, &count);
-	bool fits = false;
-	for (int i = 0; i < count; i++) {
-		if (formats[i].depth == 24)
-			fits = formats[i].bits_per_pixel == 32;
+	auto usable = [&](Visual* visual, int depth) {
+		if (visual->c_class != TrueColor)
+			return false;
+		for (int i = 0; i < count; i++) {
+			if (formats[i].depth == depth) {
+				return fFormat.Set(depth, formats[i].bits_per_pixel, visual->red_mask,
+					visual->green_mask, visual->blue_mask,
+					ImageByteOrder(fConnection) == MSBFirst);
+			}
+		}
+		return false;
+	};
+	Visual* visual = NULL;
+	if (usable(DefaultVisual(fConnection, screen), DefaultDepth(fConnection, screen))) {
+		visual = DefaultVisual(fConnection, screen);
+		fColormap = DefaultColormap(fConnection, screen);
+	} else {
+		for (int depth : {24, 30, 16}) {
+			XVisualInfo info;
+			if (XMatchVisualInfo(fConnection, screen, depth, TrueColor, &info)
+				&& usable(info.visual, depth)) {
+				visual = info.visual;
+				fColormap = XCreateColormap(fConnection, RootWindow(fConnection, screen), visual,
+					AllocNone);
+				break;
+			}
+		}
 	}
-	XFree(formats);
-	return fits;
+	if (formats != NULL)
+		XFree(formats);
+	if (visual == NULL) {
+		static const char* const kClasses[] = {"StaticGray", "GrayScale", "StaticColor",
+			"PseudoColor", "TrueColor", "DirectColor"};
+		int shown = DefaultVisual(fConnection, screen)->c_class;
+		*error = "its screen " + std::to_string(screen) + " is "
+			+ std::to_string(DefaultDepth(fConnection, screen)) + "-bit "
+			+ (shown >= 0 && shown < 6 ? kClasses[shown] : "of an unknown class")
+			+ " and offers no TrueColor visual of 16, 24 or 30 bits to draw with";
+		return false;
+	}
+	fVisual = visual;
+	return true;
 }
 
 // A server on another machine, or in another IPC namespace, cannot see our memory.
@@ -139,18 +224,23 @@ bool X11Display::ProbeSharedMemory()
 	if (probe.shmaddr == reinterpret_cast<char*>(-1))
 		return false;
 	probe.readOnly = True;
-	sProbeFailed = false;
-	sProbing = true;
-	bool attached = XShmAttach(fConnection, &probe);
-	XSync(fConnection, False);
-	sProbing = false;
-	attached = attached && !sProbeFailed;
+	bool attached = X11RequestAccepted(fConnection, [&] { XShmAttach(fConnection, &probe); });
 	if (attached) {
 		XShmDetach(fConnection, &probe);
 		XSync(fConnection, False);
 	}
 	shmdt(probe.shmaddr);
 	return attached;
+}
+
+bool X11Display::AttachSharedMemory(XShmSegmentInfo* segment)
+{
+	if (X11RequestAccepted(fConnection, [&] { XShmAttach(fConnection, segment); }))
+		return true;
+	// The probe's segment was found, this one not (an id that exists in the
+	// server's namespace too, say): the pixels go through the connection.
+	fShm = false;
+	return false;
 }
 
 NativeWindow* X11Display::CreateWindow(const std::shared_ptr<WindowLink>& link,
@@ -164,24 +254,26 @@ NativeWindow* X11Display::CreateWindow(const std::shared_ptr<WindowLink>& link,
 	attributes.background_pixmap = None;
 	attributes.bit_gravity = NorthWestGravity;
 	attributes.event_mask = kEventMask;
+	// Needed where the visual is not the screen's own.
+	attributes.colormap = fColormap;
+	attributes.border_pixel = 0;
 	Window window = XCreateWindow(fConnection, DefaultRootWindow(fConnection),
-		(int)frame.left, (int)frame.top, (unsigned int)width, (unsigned int)height, 0, fDepth,
-		InputOutput, fVisual, CWBackPixmap | CWBitGravity | CWEventMask, &attributes);
+		(int)frame.left, (int)frame.top, (unsigned int)width, (unsigned int)height, 0,
+		fFormat.Depth(), InputOutput, fVisual,
+		CWBackPixmap | CWBitGravity | CWEventMask | CWColormap | CWBorderPixel, &attributes);
 	XSetWMProtocols(fConnection, window, &fDeleteWindow, 1);
-
-	XSizeHints* hints = XAllocSizeHints();
-	hints->flags = USPosition | USSize;
-	hints->x = (int)frame.left;
-	hints->y = (int)frame.top;
-	hints->width = width;
-	hints->height = height;
-	if (!resizable) {
-		hints->flags |= PMinSize | PMaxSize;
-		hints->min_width = hints->max_width = width;
-		hints->min_height = hints->max_height = height;
+	SetWindowManagerHints(window, resizable, frame);
+	XIC inputContext = NULL;
+	if (fInputMethod != NULL) {
+		inputContext = XCreateIC(fInputMethod, XNInputStyle, XIMPreeditNothing | XIMStatusNothing,
+			XNClientWindow, window, XNFocusWindow, window, NULL);
+		// The method may want events of its own.
+		long wanted = 0;
+		if (inputContext != NULL && XGetICValues(inputContext, XNFilterEvents, &wanted, NULL) == NULL
+			&& (wanted & ~kEventMask) != 0) {
+			XSelectInput(fConnection, window, kEventMask | wanted);
+		}
 	}
-	XSetWMNormalHints(fConnection, window, hints);
-	XFree(hints);
 
 	{
 		std::lock_guard<std::mutex> guard(fLock);
@@ -190,6 +282,8 @@ NativeWindow* X11Display::CreateWindow(const std::shared_ptr<WindowLink>& link,
 		peer.width = width;
 		peer.height = height;
 		peer.position = frame.LeftTop();
+		peer.parent = DefaultRootWindow(fConnection);
+		peer.inputContext = inputContext;
 		peer.lastPress = 0;
 		peer.lastButton = 0;
 		peer.lastX = peer.lastY = 0;
@@ -202,10 +296,63 @@ NativeWindow* X11Display::CreateWindow(const std::shared_ptr<WindowLink>& link,
 	return native;
 }
 
+// What window managers and task bars read: where and how large the window
+// may be, that it takes the keyboard, which program it belongs to (by the
+// class, its name and the process on a machine) so that they can name and
+// group its windows.
+void X11Display::SetWindowManagerHints(Window window, bool resizable, BRect frame)
+{
+	const int32 width = (int32)frame.Width() + 1;
+	const int32 height = (int32)frame.Height() + 1;
+	XSizeHints* size = XAllocSizeHints();
+	size->flags = USPosition | USSize | PMaxSize;
+	size->x = (int)frame.left;
+	size->y = (int)frame.top;
+	size->width = width;
+	size->height = height;
+	// The buffer's size is as large as a window shows its pixels.
+	size->max_width = size->max_height = render::kMaxSurfaceSide;
+	if (!resizable) {
+		size->flags |= PMinSize;
+		size->min_width = size->max_width = width;
+		size->min_height = size->max_height = height;
+	}
+
+	XWMHints* hints = XAllocWMHints();
+	hints->flags = InputHint | StateHint;
+	hints->input = True;
+	hints->initial_state = NormalState;
+
+	std::string program = program_invocation_short_name;
+	std::string className = ClassFromSignature(be_app != NULL ? be_app->Name() : NULL);
+	if (className.empty()) {
+		className = program;
+		if (!className.empty())
+			className[0] = (char)toupper((unsigned char)className[0]);
+	}
+	XClassHint* classes = XAllocClassHint();
+	classes->res_name = &program[0];
+	classes->res_class = &className[0];
+
+	// Also the machine's name, which gives the process number its meaning.
+	XSetWMProperties(fConnection, window, NULL, NULL, NULL, 0, size, hints, classes);
+	long pid = (long)getpid();
+	XChangeProperty(fConnection, window, fPid, XA_CARDINAL, 32, PropModeReplace,
+		reinterpret_cast<unsigned char*>(&pid), 1);
+	XFree(size);
+	XFree(hints);
+	XFree(classes);
+}
+
 void X11Display::Forget(Window window)
 {
 	std::lock_guard<std::mutex> guard(fLock);
-	fPeers.erase(window);
+	auto found = fPeers.find(window);
+	if (found == fPeers.end())
+		return;
+	if (found->second.inputContext != NULL)
+		XDestroyIC(found->second.inputContext);
+	fPeers.erase(found);
 }
 
 void X11Display::Wake()
@@ -248,7 +395,16 @@ void X11Display::PumpEvents(bigtime_t timeout)
 void X11Display::HandleEvent(XEvent& event)
 {
 	// The peer stays while its events are handled; a window closing waits.
+	// So does its input context, which the input method may use as it filters.
 	std::lock_guard<std::mutex> guard(fLock);
+	// The input method takes what it needs: a dead key, say.
+	if (XFilterEvent(&event, None))
+		return;
+	// A new layout, or keys mapped anew: for XLookupString and the input method.
+	if (event.type == MappingNotify) {
+		XRefreshKeyboardMapping(&event.xmapping);
+		return;
+	}
 	auto found = fPeers.find(event.xany.window);
 	if (found == fPeers.end())
 		return;
@@ -270,6 +426,12 @@ void X11Display::HandleEvent(XEvent& event)
 		case ConfigureNotify:
 			HandleConfigure(peer, event.xconfigure);
 			break;
+		case ReparentNotify:
+			peer.parent = event.xreparent.parent;
+			// Back on the root, as when the window manager ends: the event says where.
+			if (peer.parent == DefaultRootWindow(fConnection))
+				MovedTo(peer, BPoint(event.xreparent.x, event.xreparent.y));
+			break;
 		case FocusIn:
 		case FocusOut:
 		{
@@ -277,6 +439,12 @@ void X11Display::HandleEvent(XEvent& event)
 			if (event.xfocus.detail == NotifyInferior || event.xfocus.detail == NotifyPointer
 				|| event.xfocus.mode == NotifyGrab || event.xfocus.mode == NotifyUngrab) {
 				break;
+			}
+			if (peer.inputContext != NULL) {
+				if (event.type == FocusIn)
+					XSetICFocus(peer.inputContext);
+				else
+					XUnsetICFocus(peer.inputContext);
 			}
 			BMessage activation = MakeActivationMessage(event.type == FocusIn);
 			link.PostEvent(&activation);
@@ -316,16 +484,16 @@ void X11Display::HandleConfigure(Peer& peer, const XConfigureEvent& event)
 		BMessage resized = MakeResizeMessage((float)event.width - 1, (float)event.height - 1);
 		peer.link->PostEvent(&resized);
 	}
-	// A window manager's frame puts the window inside it: ask the server where
-	// it is on the screen, unless the event says so itself.
-	int x = event.x;
-	int y = event.y;
-	if (!event.send_event) {
-		Window child;
-		XTranslateCoordinates(fConnection, event.window, DefaultRootWindow(fConnection), 0, 0, &x,
-			&y, &child);
-	}
-	BPoint where(x, y);
+	// The event places the window in its parent. Inside a window manager's
+	// frame that says nothing of the screen, and asking the server would cost
+	// a round trip per event (seconds for a resize over a slow link): the
+	// manager's own events, sent to us, say where the frame moved it.
+	if (event.send_event || peer.parent == DefaultRootWindow(fConnection))
+		MovedTo(peer, BPoint(event.x, event.y));
+}
+
+void X11Display::MovedTo(Peer& peer, BPoint where)
+{
 	if (where != peer.position) {
 		peer.position = where;
 		BMessage moved = MakeMoveMessage(where);
@@ -367,30 +535,100 @@ void X11Display::HandleButton(Peer& peer, const XButtonEvent& event, bool down)
 	peer.link->PostEvent(&message);
 }
 
+KeySym X11Display::LatinKeysym(const XKeyEvent& event, KeySym active)
+{
+	if (IsLatinKeysym(active))
+		return active;
+	const int level = (event.state & ShiftMask) != 0 ? 1 : 0;
+	for (int group = 0; group < XkbNumKbdGroups; group++) {
+		KeySym key = XkbKeycodeToKeysym(fConnection, (KeyCode)event.keycode, group, level);
+		if (IsLatinKeysym(key))
+			return key;
+	}
+	// No Latin layout at all (the A key types no Latin letter in any): the key
+	// as a US keyboard has it.
+	if (!fEvdevKeys)
+		return NoSymbol;
+	const KeyCode keyA = 38;
+	for (int group = 0; group < XkbNumKbdGroups; group++) {
+		if (IsLatinKeysym(XkbKeycodeToKeysym(fConnection, keyA, group, 0)))
+			return NoSymbol;
+	}
+	return (KeySym)UsCharacterOfEvdevKey(event.keycode, level == 1);
+}
+
+// A key types the text the input method makes of it, one message a
+// character; with Control or the command key held it types its shortcut's
+// Latin character, whatever layout is active, as other toolkits let
+// shortcuts work. "raw_char" names the key by that character in any case.
 void X11Display::HandleKey(Peer& peer, XKeyEvent& event, bool down)
 {
-	KeySym key = NoSymbol;
-	char typed[8];
-	int typedLength = XLookupString(&event, typed, sizeof(typed), &key, NULL);
-	bool repeat = false;
-	if (event.keycode < fKeysDown.size()) {
-		repeat = down && fKeysDown[event.keycode];
-		fKeysDown[event.keycode] = down;
-	}
-	char bytes[8] = {X11ControlByte(key), '\0'};
-	if (bytes[0] == 0) {
-		// The keypad's digits have keysyms of their own; their text is plain.
-		if (typedLength == 1 && typed[0] >= 0x20 && typed[0] < 0x7f)
-			key = (KeySym)typed[0];
-		if (!X11TypedText(key, bytes))
+	const uint32 modifiers = X11Modifiers(event.state);
+	// The input method makes a composed character a press of key 0.
+	const bool physical = event.keycode != 0 && event.keycode < fKeysDown.size();
+	if (!down) {
+		if (!physical || !fKeysDown[event.keycode])
 			return;
-		// Control with a letter types the letter's control character.
-		if ((event.state & ControlMask) != 0 && bytes[1] == 0)
-			bytes[0] = ControlCharacter(bytes[0]);
+		fKeysDown[event.keycode] = false;
+		PostedKey& posted = fPostedKeys[event.keycode];
+		if (!posted.bytes.empty()) {
+			BMessage message = MakeKeyMessage(B_KEY_UP, posted.bytes.c_str(),
+				(int32)event.keycode, modifiers, false, posted.rawChar);
+			peer.link->PostEvent(&message);
+		}
+		posted.bytes.clear();
+		return;
 	}
-	BMessage message = MakeKeyMessage(down ? B_KEY_DOWN : B_KEY_UP, bytes, (int32)event.keycode,
-		X11Modifiers(event.state), repeat);
-	peer.link->PostEvent(&message);
+
+	KeySym key = NoSymbol;
+	char text[256];
+	int length = 0;
+	if (peer.inputContext != NULL) {
+		Status status;
+		length = Xutf8LookupString(peer.inputContext, &event, text, sizeof(text) - 1, &key,
+			&status);
+		// Text longer than the buffer (an overflow) is no key's, and goes.
+		if (status != XLookupChars && status != XLookupBoth)
+			length = 0;
+		if (status != XLookupKeySym && status != XLookupBoth)
+			key = NoSymbol;
+		text[length] = '\0';
+	} else {
+		char latin1[64];
+		length = XLookupString(&event, latin1, sizeof(latin1) - 1, &key, NULL);
+		Latin1ToUtf8(latin1, length, text);
+		length = (int)strlen(text);
+	}
+
+	bool repeat = false;
+	if (physical) {
+		repeat = fKeysDown[event.keycode];
+		fKeysDown[event.keycode] = true;
+	}
+	const KeySym latin = physical ? LatinKeysym(event, key) : NoSymbol;
+	char shortcut[2] = {X11ControlByte(key), '\0'};
+	if (shortcut[0] == 0 && latin != NoSymbol && (event.state & (ControlMask | Mod1Mask)) != 0) {
+		// Control with a letter types the letter's control character.
+		shortcut[0] = (event.state & ControlMask) != 0 ? ControlCharacter((char)latin)
+			: (char)latin;
+	}
+	if (shortcut[0] != 0) {
+		length = 1;
+		memcpy(text, shortcut, sizeof(shortcut));
+	}
+	const char* end = text + length;
+	for (const char* cursor = text; cursor < end;) {
+		const char* character = cursor;
+		support::NextCodePoint(&cursor, end);
+		char bytes[8] = {0};
+		memcpy(bytes, character, std::min(sizeof(bytes) - 1, size_t(cursor - character)));
+		const int32 rawChar = latin != NoSymbol ? (int32)latin : (int32)(uint8)bytes[0];
+		BMessage message = MakeKeyMessage(B_KEY_DOWN, bytes, (int32)event.keycode, modifiers,
+			repeat, rawChar);
+		peer.link->PostEvent(&message);
+		if (physical)
+			fPostedKeys[event.keycode] = PostedKey{bytes, rawChar};
+	}
 }
 
 Backend* X11Backend()

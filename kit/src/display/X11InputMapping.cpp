@@ -8,6 +8,8 @@
 
 #include <X11/keysym.h>
 
+#include <string.h>
+
 namespace qb {
 namespace display {
 
@@ -85,18 +87,38 @@ char X11ControlByte(KeySym key)
 	return 0;
 }
 
-bool X11TypedText(KeySym key, char* text)
+bool IsLatinKeysym(KeySym key)
 {
-	uint32 code = 0;
-	if ((key >= 0x20 && key <= 0x7e) || (key >= 0xa0 && key <= 0xff))
-		code = (uint32)key;
-	else if ((key & 0xff000000) == 0x01000000)
-		code = (uint32)(key & 0x00ffffff);
-	if (code == 0)
-		return false;
-	size_t length = support::EncodeUtf8(code, text);
-	text[length] = '\0';
-	return length > 0;
+	return key >= 0x20 && key < 0x7f;
+}
+
+char UsCharacterOfEvdevKey(unsigned int keycode, bool shifted)
+{
+	// The US keyboard's rows, by the keycode of their first key.
+	struct Row {
+		unsigned int first;
+		const char* plain;
+		const char* shift;
+	};
+	static const Row kRows[] = {
+		{10, "1234567890-=", "!@#$%^&*()_+"},
+		{24, "qwertyuiop[]", "QWERTYUIOP{}"},
+		{38, "asdfghjkl;'`", "ASDFGHJKL:\"~"},
+		{51, "\\zxcvbnm,./", "|ZXCVBNM<>?"},
+	};
+	for (const Row& row : kRows) {
+		size_t length = strlen(row.plain);
+		if (keycode >= row.first && keycode < row.first + length)
+			return (shifted ? row.shift : row.plain)[keycode - row.first];
+	}
+	return 0;
+}
+
+void Latin1ToUtf8(const char* latin1, int length, char* utf8)
+{
+	for (int i = 0; i < length; i++)
+		utf8 += support::EncodeUtf8((uint8)latin1[i], utf8);
+	*utf8 = '\0';
 }
 
 }  // namespace display

@@ -17,9 +17,18 @@ uint32 X11Buttons(unsigned int state);
 
 // The byte of a key that types no text, 0 for the others.
 char X11ControlByte(KeySym key);
-// The character a key types, as UTF-8 with a NUL (text has room for 5
-// bytes); false for none.
-bool X11TypedText(KeySym key, char* text);
+
+// A printable ASCII character: what shortcuts are named by, whatever layout
+// types text.
+bool IsLatinKeysym(KeySym key);
+// The character the key of an evdev keycode (the Linux key number plus 8)
+// types on a US keyboard: a shortcut's letter where no layout has a Latin
+// keysym on that key. 0 for keys outside the letters, digits and punctuation.
+char UsCharacterOfEvdevKey(unsigned int keycode, bool shifted);
+
+// Latin-1 text (what XLookupString gives) as UTF-8 with a NUL; utf8 has room
+// for twice the length and one more.
+void Latin1ToUtf8(const char* latin1, int length, char* utf8);
 
 }  // namespace display
 }  // namespace qb

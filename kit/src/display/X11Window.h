@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: MIT
 // An X11 window's presentation: the window's own thread copies the changed
 // pixels once into a shared-memory image in the server's format (the buffer's
-// 0xAARRGGBB is a 24-bit TrueColor visual's 32-bit pixel) and has the server
-// put them, and it lets the server make CopyBits' moves itself (XCopyArea),
-// so a scroll sends only the pixels that were drawn.
+// 0xAARRGGBB is a 24-bit TrueColor visual's 32-bit pixel; other visuals get
+// them converted in that same pass) and has the server put them, and it lets
+// the server make CopyBits' moves itself (XCopyArea), so a scroll sends only
+// the pixels that were drawn.
 #ifndef QB_DISPLAY_X11_WINDOW_H
 #define QB_DISPLAY_X11_WINDOW_H
 
 #include "display/Display.h"
+#include "display/X11PixelFormat.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XShm.h>
@@ -38,9 +40,15 @@ public:
 private:
 	bool FitImage(int32 width, int32 height);
 	void FreeImage();
+	// An image of the server's format over data.
+	void DescribeImage(XImage* image, char* data, int32 width, int32 height,
+		int32 bytesPerLine) const;
+	// count of the buffer's pixels into the server's format at target.
+	void CopyRow(const uint32* source, int32 count, uint8* target) const;
 
 	X11Display* fDisplay;
 	Display* fConnection;
+	const X11PixelFormat& fFormat;
 	Window fWindow;
 	GC fPutGC;
 	GC fCopyGC;  // its exposures tell of copies from hidden parts
@@ -51,11 +59,23 @@ private:
 	// shared memory, the buffer itself goes through the connection.
 	XShmSegmentInfo fShm;
 	XImage* fImage;
+	// Without shared memory, a rectangle converted into the server's format
+	// where that is not the buffer's.
+	std::vector<uint8> fConverted;
 	bool fPutsInFlight;  // the server may not have read the image yet
 	bool fUnsynced;      // requests sent since the last wait
-	// The request number of the last copy: an exposure that the server made
-	// before it may have lost pixels that the copy then moved elsewhere.
-	unsigned long fLastCopy;
+	// The copies sent lately, oldest first in a ring: an exposure that the
+	// server made before one of them may have lost pixels that the copy then
+	// moved elsewhere.
+	struct SentCopy {
+		unsigned long request;
+		render::IntRect landed;  // the extent of where the pixels went
+		int32 dx;
+		int32 dy;
+	};
+	static const int32 kCopiesKept = 64;
+	SentCopy fCopies[kCopiesKept];
+	uint64 fCopiesSent;
 };
 
 }  // namespace display

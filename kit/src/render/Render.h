@@ -51,8 +51,10 @@ inline IntRect RectOfBox(const pixman_box32_t& box)
 }
 
 // The largest side of a window's pixel buffer, and so of what a window shows:
-// a window may be made larger, and then shows this much of itself.
-const int32 kMaxSurfaceSide = 4096;
+// a window may be made larger, and then shows this much of itself. Wide
+// enough for the widest screens (5K, 8K, two 4K side by side); displays ask
+// window managers for no more.
+const int32 kMaxSurfaceSide = 8192;
 
 // Pixels are 0xAARRGGBB with alpha 0xff, rows Stride() pixels apart.
 class Surface {

@@ -4,7 +4,10 @@
 // and resizes before it: 1, 5 and 0 enter a batch of 1, 5 or 100 rows, s
 // scrolls the list down by a few rows and a bit, r repaints the whole window
 // from scratch, m only finishes what is pending. Each key is answered with
-// "done" on standard output once its pixels are on the display.
+// "done" on standard output once its pixels are on the display, and with the
+// title "Quellbrook batch readback: N steps" after them: over a slow link the
+// pixels are on their way when the key is answered, and the title comes after
+// them.
 #include <AppDefs.h>
 #include <Application.h>
 #include <Message.h>
@@ -85,11 +88,15 @@ private:
 		fList->Sync();
 		printf("done %c\n", key);
 		fflush(stdout);
+		char title[64];
+		snprintf(title, sizeof(title), "Quellbrook batch readback: %d steps", ++fSteps);
+		SetTitle(title);
 		return true;
 	}
 
 	FastListView<TestListItem>* fList;
 	BScrollView* fScroller;
+	int fSteps = 0;
 };
 
 }  // namespace

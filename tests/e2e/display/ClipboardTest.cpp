@@ -69,7 +69,7 @@ protected:
 		fServer = e2e::UseSharedServer(&error);
 		ASSERT_NE(fServer, nullptr) << error;
 		display::Backend* backend = GetParam().backend();
-		ASSERT_TRUE(backend->Start());
+		ASSERT_TRUE(backend->Start(&error)) << error;
 		fClipboard = backend->Clipboard();
 		fPump = dynamic_cast<MainThreadPump*>(backend);
 		ASSERT_NE(fPump, nullptr);

@@ -380,7 +380,7 @@ TEST_P(RealDisplayInputTest, PostsTheTableMessagesForInputOnTheServer)
 		GTEST_SKIP() << error;
 	BApplication application("application/x-vnd.quellbrook-input-contract");
 	display::Backend* backend = GetParam().backend();
-	ASSERT_TRUE(backend->Start());
+	ASSERT_TRUE(backend->Start(&error)) << error;
 	MainThreadPump* pump = dynamic_cast<MainThreadPump*>(backend);
 	ASSERT_NE(pump, nullptr);
 	auto pumpOnce = [pump] { pump->PumpEvents(10000); };

@@ -2,6 +2,7 @@
 #include "E2eProcess.h"
 
 #include <errno.h>
+#include <stdio.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -181,23 +182,75 @@ void ChildProcess::Stop()
 		fReader.join();
 }
 
-bool XvfbServer::Start(std::string* error)
+XvfbServer::~XvfbServer()
+{
+	fServer.Stop();
+	if (!fAuthority.empty())
+		unlink(fAuthority.c_str());
+}
+
+// One cookie for every display (family "wild", no display number), in the
+// authority file's binary form.
+static bool WriteAuthority(const std::string& path)
+{
+	unsigned char cookie[16];
+	int random = open("/dev/urandom", O_RDONLY | O_CLOEXEC);
+	bool read16 = random >= 0 && read(random, cookie, sizeof(cookie)) == (ssize_t)sizeof(cookie);
+	if (random >= 0)
+		close(random);
+	FILE* file = read16 ? fopen(path.c_str(), "wb") : NULL;
+	if (file == NULL)
+		return false;
+	const char name[] = "MIT-MAGIC-COOKIE-1";
+	const unsigned char head[] = {0xff, 0xff, 0, 0, 0, 0, 0, sizeof(name) - 1};
+	const unsigned char length[] = {0, sizeof(cookie)};
+	bool written = fwrite(head, sizeof(head), 1, file) == 1
+		&& fwrite(name, sizeof(name) - 1, 1, file) == 1
+		&& fwrite(length, sizeof(length), 1, file) == 1
+		&& fwrite(cookie, sizeof(cookie), 1, file) == 1;
+	return fclose(file) == 0 && written;
+}
+
+bool XvfbServer::Start(std::string* error, const XvfbSetup& setup)
 {
 	std::string path = FindInPath("Xvfb");
 	if (path.empty()) {
 		*error = "Xvfb is not installed";
 		return false;
 	}
+	std::vector<std::string> arguments;
+	for (size_t i = 0; i < setup.screens.size(); i++) {
+		arguments.push_back("-screen");
+		arguments.push_back(std::to_string(i));
+		arguments.push_back(setup.screens[i]);
+	}
+	if (setup.tcp) {
+		const char* directory = getenv("TMPDIR");
+		std::string pattern = std::string(directory != NULL ? directory : P_tmpdir)
+			+ "/qb-e2e-auth-XXXXXX";
+		int file = mkstemp(&pattern[0]);
+		if (file >= 0)
+			close(file);
+		if (file < 0 || !WriteAuthority(pattern)) {
+			*error = "cannot write a cookie";
+			return false;
+		}
+		fAuthority = pattern;
+		// For the test's own clients as well as the programs it starts.
+		setenv("XAUTHORITY", fAuthority.c_str(), 1);
+		arguments.insert(arguments.end(), {"-listen", "tcp", "-auth", fAuthority});
+	} else {
+		arguments.insert(arguments.end(), {"-nolisten", "tcp"});
+	}
 	int channel[2];
 	if (pipe2(channel, O_CLOEXEC) != 0) {
 		*error = strerror(errno);
 		return false;
 	}
+	arguments.insert(arguments.begin(), {"-displayfd", std::to_string(channel[1])});
 	// Xvfb picks a free display number itself and writes it to the pipe.
-	bool started = fServer.Start(path,
-		{"-displayfd", std::to_string(channel[1]), "-screen", "0", "1024x768x24", "-nolisten",
-			"tcp"},
-		ChildProcess::Environment(), false, channel[1]);
+	bool started = fServer.Start(path, arguments, ChildProcess::Environment(), false,
+		channel[1]);
 	close(channel[1]);
 	std::string number;
 	pollfd ready = {channel[0], POLLIN, 0};
@@ -212,14 +265,35 @@ bool XvfbServer::Start(std::string* error)
 		fServer.Stop();
 		return false;
 	}
+	fNumber = atoi(number.c_str());
 	fDisplayName = ":" + number;
 	return true;
 }
 
-ChildProcess::Environment XvfbServer::ClientEnvironment() const
+bool DelayedLink::Start(const std::string& program, const XvfbServer& server, int delayMs,
+	std::string* error)
+{
+	if (!fLink.Start(program, {std::to_string(server.TcpPort()), std::to_string(delayMs)},
+			ChildProcess::Environment(), true)) {
+		*error = "cannot start " + program;
+		return false;
+	}
+	// It prints its display's number once it listens.
+	if (!WaitFor([&] { return fLink.Output().find('\n') != std::string::npos; })) {
+		*error = "the link did not report a display";
+		return false;
+	}
+	std::string output = fLink.Output();
+	fDisplayName = "localhost:" + output.substr(0, output.find('\n'));
+	return true;
+}
+
+ChildProcess::Environment XvfbServer::ClientEnvironment(const std::string& display) const
 {
 	ChildProcess::Environment environment;
-	environment.set.push_back({"DISPLAY", fDisplayName});
+	environment.set.push_back({"DISPLAY", display.empty() ? fDisplayName : display});
+	if (!fAuthority.empty())
+		environment.set.push_back({"XAUTHORITY", fAuthority});
 	environment.unset = {"QB_DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
 	return environment;
 }

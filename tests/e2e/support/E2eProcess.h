@@ -67,16 +67,30 @@ private:
 	std::string fOutput;
 };
 
-// Xvfb on a free display, with one 24-bit screen.
+// What an Xvfb server is made of.
+struct XvfbSetup {
+	// One -screen each, as "WIDTHxHEIGHTxDEPTH".
+	std::vector<std::string> screens = {"1024x768x24"};
+	// Also listening on TCP (port 6000 + the display's number). The server
+	// then takes only clients holding a cookie of its own, this process's
+	// too: XAUTHORITY names it from Start on.
+	bool tcp = false;
+};
+
+// Xvfb on a free display, with one 24-bit screen unless asked otherwise.
 class XvfbServer {
 public:
-	// What a program started on this server needs: its DISPLAY, and none of
+	~XvfbServer();
+
+	// What a program started on this server needs: its DISPLAY (the server's
+	// own unless another way to it is given, a DelayedLink's say), and none of
 	// the settings that would send it to another display.
-	ChildProcess::Environment ClientEnvironment() const;
+	ChildProcess::Environment ClientEnvironment(const std::string& display = "") const;
 	// False, with a reason, when the server did not come up.
-	bool Start(std::string* error);
+	bool Start(std::string* error, const XvfbSetup& setup = XvfbSetup());
 	// ":N"
 	const std::string& DisplayName() const { return fDisplayName; }
+	int TcpPort() const { return 6000 + fNumber; }
 	// For a test that freezes the server (SIGSTOP) and thaws it.
 	pid_t Pid() const { return fServer.Pid(); }
 	// Ends the server as a crash would, with its clients still connected.
@@ -84,6 +98,23 @@ public:
 
 private:
 	ChildProcess fServer;
+	std::string fDisplayName;
+	int fNumber = 0;
+	std::string fAuthority;  // the cookie's file, when there is one
+};
+
+// A link to a server's TCP port that holds everything for a while each way
+// (quellbrook-delay-link), as a display reached over ssh -X is.
+class DelayedLink {
+public:
+	// False, with a reason, when the link did not come up.
+	bool Start(const std::string& program, const XvfbServer& server, int delayMs,
+		std::string* error);
+	// "localhost:N", for DISPLAY.
+	const std::string& DisplayName() const { return fDisplayName; }
+
+private:
+	ChildProcess fLink;
 	std::string fDisplayName;
 };
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The line viewer as a person uses it, on its own Xvfb: it follows a file
 // while it is written, copies the selected line to the CLIPBOARD selection
-// (read back here by an X client of the test's own), and draws CJK text with
-// real glyphs.
+// (read back here by an X client of the test's own), draws CJK text with
+// real glyphs, and takes its shortcuts whatever keyboard layout is active.
 // gtest before Xlib, whose macros (None, Bool) clash with gtest's names.
 #include <gtest/gtest.h>
 
@@ -252,6 +252,57 @@ TEST_F(TailTest, CjkTextDrawsGlyphsAndNotMissingGlyphBoxes)
 	EXPECT_TRUE(shown.ShowsLine(1, kPlain)) << Describe(shown);
 	EXPECT_GT(shown.Inked(0), 40u);
 	EXPECT_NE(cjk, boxes);
+}
+
+// Ctrl+C and P on the keys that type them on a US keyboard, with layouts
+// that type no Latin text active: alone, or as the second of two.
+TEST_F(TailTest, CopyAndPauseWorkWhateverLayoutIsActive)
+{
+	const std::string setxkbmap = FindInPath("setxkbmap");
+	if (setxkbmap.empty())
+		GTEST_SKIP() << "setxkbmap is not installed";
+	const std::vector<std::string> lines = {"first", "second", "third", "fourth"};
+	StartOn("first\nsecond\nthird\nfourth\n");
+	Shown shown;
+	ASSERT_TRUE(WaitForShown([](const Shown& s) { return s.ShowsLine(3, kPlain); }, &shown))
+		<< Describe(shown);
+	const int keyC = fDriver->KeycodeOf("c");
+	const int keyP = fDriver->KeycodeOf("p");
+	ASSERT_NE(keyC, 0);
+	ASSERT_NE(keyP, 0);
+
+	const struct {
+		const char* layouts;
+		int group;  // the active one
+	} cases[] = {{"ru", 0}, {"gr", 0}, {"il", 0}, {"us,ru", 1}};
+	int row = 0;
+	for (const auto& test : cases) {
+		ChildProcess layout;
+		ASSERT_TRUE(layout.Start(setxkbmap, {"-layout", test.layouts},
+			fServer.ClientEnvironment(), false));
+		ASSERT_EQ(layout.WaitForExit(kPatienceMs), 0) << test.layouts;
+		fDriver->LockGroup(test.group);
+
+		// The newest line is on top: row r shows the line fourth from r.
+		fDriver->Click(fWindow, 400, kListTop + row * kRowHeight + kRowHeight / 2);
+		ASSERT_TRUE(fDriver->KeyByCode(fWindow, keyC, "Control_L"));
+		const std::string copied = lines[lines.size() - 1 - row];
+		std::string pasted;
+		EXPECT_TRUE(WaitFor([&] {
+			pasted = ReadClipboard(fServer.DisplayName());
+			return pasted == copied;
+		})) << test.layouts << ": " << pasted;
+
+		ASSERT_TRUE(fDriver->KeyByCode(fWindow, keyP));
+		EXPECT_TRUE(WaitFor([&] {
+			return fDriver->Title(fWindow).find(", paused") != std::string::npos;
+		})) << test.layouts << ": " << fDriver->Title(fWindow);
+		ASSERT_TRUE(fDriver->KeyByCode(fWindow, keyP));
+		EXPECT_TRUE(WaitFor([&] {
+			return fDriver->Title(fWindow).find(", paused") == std::string::npos;
+		})) << test.layouts << ": " << fDriver->Title(fWindow);
+		row = (row + 1) % (int)lines.size();
+	}
 }
 
 }  // namespace

@@ -68,35 +68,65 @@ TEST(InputMappingTest, ButtonsKeepTheirMeaningWhicheverWayTheyAreCounted)
 		uint32(B_PRIMARY_MOUSE_BUTTON | B_SECONDARY_MOUSE_BUTTON));
 }
 
-TEST(InputMappingTest, X11KeysTypeTheirBytes)
+TEST(InputMappingTest, X11KeysThatTypeNoTextTypeThePlatformsBytes)
 {
 	struct Case {
 		KeySym key;
-		std::string bytes;  // empty for a key that types nothing
+		char byte;  // 0 for a key that types text, or nothing
 	};
 	const Case cases[] = {
-		{XK_Up, std::string(1, B_UP_ARROW)},
-		{XK_KP_Up, std::string(1, B_UP_ARROW)},
-		{XK_Page_Down, std::string(1, B_PAGE_DOWN)},
-		{XK_ISO_Left_Tab, std::string(1, B_TAB)},
-		{XK_KP_Enter, std::string(1, B_ENTER)},
-		{XK_F5, std::string(1, B_FUNCTION_KEY)},
-		{XK_a, "a"},
-		{XK_eacute, "\xc3\xa9"},
-		// Keysyms beyond Latin-1 carry their character's code.
-		{0x10020ac, "\xe2\x82\xac"},
-		{0x101f600, "\xf0\x9f\x98\x80"},
-		{XK_Shift_L, ""},
+		{XK_Up, B_UP_ARROW},
+		{XK_KP_Up, B_UP_ARROW},
+		{XK_Page_Down, B_PAGE_DOWN},
+		{XK_ISO_Left_Tab, B_TAB},
+		{XK_KP_Enter, B_ENTER},
+		{XK_F5, B_FUNCTION_KEY},
+		{XK_a, 0},
+		{XK_eacute, 0},
+		{XK_Shift_L, 0},
+	};
+	for (const Case& test : cases)
+		EXPECT_EQ(X11ControlByte(test.key), test.byte) << std::hex << test.key;
+}
+
+TEST(InputMappingTest, ShortcutsAreNamedByPrintableAscii)
+{
+	for (KeySym key : {(KeySym)XK_a, (KeySym)XK_C, (KeySym)XK_space, (KeySym)XK_1,
+			(KeySym)XK_asciitilde})
+		EXPECT_TRUE(IsLatinKeysym(key)) << std::hex << key;
+	for (KeySym key : {(KeySym)XK_eacute, (KeySym)XK_Cyrillic_es, (KeySym)XK_Greek_pi,
+			(KeySym)XK_hebrew_bet, (KeySym)XK_KP_1, (KeySym)XK_Return, (KeySym)NoSymbol})
+		EXPECT_FALSE(IsLatinKeysym(key)) << std::hex << key;
+}
+
+TEST(InputMappingTest, EvdevKeysTypeWhatAUsKeyboardTypesThere)
+{
+	struct Case {
+		unsigned int keycode;
+		char plain;
+		char shifted;
+	};
+	const Case cases[] = {
+		{10, '1', '!'}, {19, '0', ')'}, {21, '=', '+'},
+		{24, 'q', 'Q'}, {33, 'p', 'P'}, {35, ']', '}'},
+		{38, 'a', 'A'}, {48, '\'', '"'}, {49, '`', '~'},
+		{51, '\\', '|'}, {54, 'c', 'C'}, {61, '/', '?'},
+		// Escape, Tab, Return, Shift, the space bar, the keypad's 1.
+		{9, 0, 0}, {23, 0, 0}, {36, 0, 0}, {50, 0, 0}, {65, 0, 0}, {87, 0, 0},
 	};
 	for (const Case& test : cases) {
-		char text[8] = {0};
-		std::string typed;
-		if (char control = X11ControlByte(test.key))
-			typed = std::string(1, control);
-		else if (X11TypedText(test.key, text))
-			typed = text;
-		EXPECT_EQ(typed, test.bytes) << std::hex << test.key;
+		EXPECT_EQ(UsCharacterOfEvdevKey(test.keycode, false), test.plain) << test.keycode;
+		EXPECT_EQ(UsCharacterOfEvdevKey(test.keycode, true), test.shifted) << test.keycode;
 	}
+}
+
+TEST(InputMappingTest, Latin1TextBecomesUtf8)
+{
+	char utf8[16];
+	Latin1ToUtf8("a\xe9\xdf", 3, utf8);
+	EXPECT_STREQ(utf8, "a\xc3\xa9\xc3\x9f");
+	Latin1ToUtf8("", 0, utf8);
+	EXPECT_STREQ(utf8, "");
 }
 
 TEST(InputMappingTest, ControlWithALetterTypesItsControlCharacter)
