@@ -1,5 +1,6 @@
 #include <Clipboard.h>
 
+#include "app/PrimarySelection.h"
 #include "app/X11Selection.h"
 
 #include <string.h>
@@ -76,15 +77,20 @@ status_t BClipboard::Commit()
 		return B_NOT_ALLOWED;
 	fState->committed = fState->data;
 	fState->count++;
-	if (fState->name != "system")
-		return B_OK;
-	qb::X11Selection* selection = qb::X11Selection::Get();
-	if (selection == nullptr)
+	const bool primary = fState->name == "primary";
+	if (fState->name != "system" && !primary)
 		return B_OK;
 	const void* text = NULL;
 	ssize_t length = 0;
-	if (fState->data.FindData("text/plain", B_MIME_TYPE, &text, &length) == B_OK)
-		selection->Offer(std::string(static_cast<const char*>(text), size_t(length)));
+	if (fState->data.FindData("text/plain", B_MIME_TYPE, &text, &length) != B_OK)
+		return B_OK;
+	const std::string committed(static_cast<const char*>(text), size_t(length));
+	if (primary) {
+		qb::SetPrimarySelection(committed);
+		return B_OK;
+	}
+	if (qb::X11Selection* selection = qb::X11Selection::Get())
+		selection->Offer(qb::X11Selection::kClipboard, committed);
 	return B_OK;
 }
 

@@ -1,5 +1,7 @@
 #include "app/PrimarySelection.h"
 
+#include "app/X11Selection.h"
+
 #include <mutex>
 
 namespace qb {
@@ -23,10 +25,14 @@ Selection& TheSelection()
 
 void SetPrimarySelection(const std::string& text)
 {
-	Selection& selection = TheSelection();
-	std::lock_guard<std::mutex> guard(selection.lock);
-	selection.text = text;
-	selection.set = true;
+	{
+		Selection& selection = TheSelection();
+		std::lock_guard<std::mutex> guard(selection.lock);
+		selection.text = text;
+		selection.set = true;
+	}
+	if (X11Selection* shared = X11Selection::Get())
+		shared->Offer(X11Selection::kPrimary, text);
 }
 
 bool GetPrimarySelection(std::string* text)

@@ -1,6 +1,6 @@
 // The primary selection: the text last selected, pasted with the middle
-// button. Kept in the process for now; a display that shares it with other
-// programs takes it from here.
+// button. Kept in the process, and offered to other X clients as PRIMARY
+// where there is an X server; what they select is not read back.
 #ifndef QB_APP_PRIMARY_SELECTION_H
 #define QB_APP_PRIMARY_SELECTION_H
 

@@ -19,7 +19,8 @@ namespace qb {
 struct X11Selection::Impl {
 	Display* display = nullptr;
 	::Window window = 0;
-	Atom clipboard = 0;
+	// CLIPBOARD and PRIMARY, by Which.
+	Atom selections[2] = {0, 0};
 	Atom targets = 0;
 	Atom utf8 = 0;
 	Atom text = 0;
@@ -32,11 +33,11 @@ struct X11Selection::Impl {
 
 	// Handed from Offer to the thread.
 	std::mutex lock;
-	std::string offered;
-	bool newOffer = false;
+	std::string offered[2];
+	bool newOffer[2] = {false, false};
 
 	// The thread's own.
-	std::string owned;
+	std::string owned[2];
 
 	void Run();
 	void TakeOwnership();
@@ -84,7 +85,8 @@ X11Selection* X11Selection::Get()
 		impl->window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0,
 			0);
 		XSelectInput(display, impl->window, PropertyChangeMask);
-		impl->clipboard = XInternAtom(display, "CLIPBOARD", False);
+		impl->selections[kClipboard] = XInternAtom(display, "CLIPBOARD", False);
+		impl->selections[kPrimary] = XA_PRIMARY;
 		impl->targets = XInternAtom(display, "TARGETS", False);
 		impl->utf8 = XInternAtom(display, "UTF8_STRING", False);
 		impl->text = XInternAtom(display, "TEXT", False);
@@ -123,12 +125,12 @@ X11Selection::~X11Selection()
 	delete fImpl;
 }
 
-void X11Selection::Offer(const std::string& text)
+void X11Selection::Offer(Which which, const std::string& text)
 {
 	{
 		std::lock_guard<std::mutex> guard(fImpl->lock);
-		fImpl->offered = text;
-		fImpl->newOffer = true;
+		fImpl->offered[which] = text;
+		fImpl->newOffer[which] = true;
 	}
 	char byte = 0;
 	ssize_t ignored = write(fImpl->wake[1], &byte, 1);
@@ -159,15 +161,22 @@ void X11Selection::Impl::Run()
 
 void X11Selection::Impl::TakeOwnership()
 {
+	bool taken[2] = {false, false};
 	{
 		std::lock_guard<std::mutex> guard(lock);
-		if (!newOffer)
-			return;
-		owned.swap(offered);
-		offered.clear();
-		newOffer = false;
+		for (int which = 0; which < 2; which++) {
+			if (!newOffer[which])
+				continue;
+			owned[which].swap(offered[which]);
+			offered[which].clear();
+			newOffer[which] = false;
+			taken[which] = true;
+		}
 	}
-	XSetSelectionOwner(display, clipboard, window, ServerTime());
+	for (int which = 0; which < 2; which++) {
+		if (taken[which])
+			XSetSelectionOwner(display, selections[which], window, ServerTime());
+	}
 	XFlush(display);
 }
 
@@ -204,7 +213,9 @@ void X11Selection::Impl::Answer(const XSelectionRequestEvent& request)
 	// Larger answers would need the incremental protocol.
 	const size_t largest = size_t(XExtendedMaxRequestSize(display) > 0
 		? XExtendedMaxRequestSize(display) : XMaxRequestSize(display)) * 4 - 1024;
-	if (request.selection == clipboard && request.owner == window) {
+	const int which = request.selection == selections[kPrimary] ? kPrimary : kClipboard;
+	const std::string& owned = this->owned[which];
+	if (request.selection == selections[which] && request.owner == window) {
 		if (request.target == targets) {
 			Atom offered[] = {targets, utf8, plainUtf8, XA_STRING, text, plain};
 			XChangeProperty(display, request.requestor, property, XA_ATOM, 32, PropModeReplace,

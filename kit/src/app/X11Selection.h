@@ -1,4 +1,4 @@
-// Offers text to other X clients as the CLIPBOARD selection. It keeps its own
+// Offers text to other X clients as the CLIPBOARD and PRIMARY selections. It keeps its own
 // connection to the X server and a thread of its own that answers requests,
 // so it depends on no window or display backend; every Xlib call is made on
 // that thread.
@@ -15,8 +15,10 @@ public:
 	// to offer to (no DISPLAY, the headless display chosen, or no connection).
 	static X11Selection* Get();
 
-	// Owns CLIPBOARD with text from now on; returns at once.
-	void Offer(const std::string& text);
+	enum Which { kClipboard, kPrimary };
+
+	// Owns the selection with text from now on; returns at once.
+	void Offer(Which which, const std::string& text);
 
 	// Ends the thread and closes the connection.
 	~X11Selection();

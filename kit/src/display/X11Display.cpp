@@ -4,6 +4,7 @@
 #include "display/X11Display.h"
 
 #include <AppDefs.h>
+#include <InterfaceDefs.h>
 #include <Message.h>
 #include <OS.h>
 
@@ -14,6 +15,7 @@
 #include "display/X11Window.h"
 
 #include <X11/XKBlib.h>
+#include <X11/keysym.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 #include <poll.h>
@@ -403,7 +405,10 @@ void X11Display::HandleKey(Peer& peer, XKeyEvent& event, bool down)
 		if ((event.state & ControlMask) != 0 && bytes[1] == 0)
 			bytes[0] = ControlCharacter(bytes[0]);
 	}
-	BMessage message = MakeKeyMessage(down ? B_KEY_DOWN : B_KEY_UP, bytes, (int32)event.keycode,
+	// A function key says which one in its key code, as on the platform.
+	const int32 code = bytes[0] == B_FUNCTION_KEY ? FunctionKeyCode(int(key - XK_F1) + 1)
+		: (int32)event.keycode;
+	BMessage message = MakeKeyMessage(down ? B_KEY_DOWN : B_KEY_UP, bytes, code,
 		X11Modifiers(event.state));
 	if (repeat)
 		message.AddInt32("be:key_repeat", 1);
