@@ -1,5 +1,7 @@
 #include "TailTestSupport.h"
 
+#include <TestSupport.h>
+
 #include <gtest/gtest.h>
 
 #include <Window.h>
@@ -8,10 +10,11 @@ namespace tailtest {
 
 namespace {
 
-tail::ViewerSettings SettingsFor(int32 capacity, bool once)
+tail::ViewerSettings SettingsFor(int32 capacity, bool once,
+	const std::vector<std::string>& sources)
 {
 	tail::ViewerSettings settings;
-	settings.source = "test";
+	settings.sources = sources;
 	settings.capacity = capacity;
 	settings.once = once;
 	settings.runFrames = false;
@@ -20,13 +23,17 @@ tail::ViewerSettings SettingsFor(int32 capacity, bool once)
 
 }  // namespace
 
-Viewer::Viewer(int32 capacity, bool once)
+Viewer::Viewer(int32 capacity, bool once, const std::vector<std::string>& sources)
 	:
-	fApplication("application/x-vnd.Harrowmont-Quellbrook-TailTest"),
-	fPending(size_t(capacity))
+	fApplication("application/x-vnd.Harrowmont-Quellbrook-TailTest")
 {
 	qb::testing::UseHeadlessDisplay();
-	fWindow = new tail::TailWindow(SettingsFor(capacity, once), fPending, fClock);
+	std::vector<tail::SourceLines*> lines;
+	for (size_t i = 0; i < sources.size(); i++) {
+		fLines.emplace_back(new tail::SourceLines(size_t(capacity), fArrival));
+		lines.push_back(fLines.back().get());
+	}
+	fWindow = new tail::TailWindow(SettingsFor(capacity, once, sources), lines, fLive, fClock);
 	fWindow->Show();
 	Idle();
 }
@@ -37,11 +44,32 @@ Viewer::~Viewer()
 		fWindow->Quit();
 }
 
-void Viewer::Feed(const std::vector<std::string>& lines)
+void Viewer::Feed(const std::vector<std::string>& lines, int source)
 {
-	tail::PendingLines::Writer writer(fPending);
-	for (const std::string& line : lines)
-		writer.Add(fClock.Wall(), line.data(), line.size(), tail::LineKind::kWhole);
+	const tail::LiveFilter::Setting setting = fLive.Current();
+	tail::SourceLines::Writer writer(Lines(source));
+	for (const std::string& line : lines) {
+		writer.Add(fClock.Wall(), line.data(), line.size(), tail::LineKind::kWhole,
+			fJudge.Shows(setting, line.data(), line.size()));
+	}
+}
+
+void Viewer::Filter(const std::string& expression)
+{
+	fWindow->Lock();
+	fWindow->FilterField()->SetText(expression.c_str());
+	fWindow->Unlock();
+	Idle();
+	WaitForRefill();
+}
+
+void Viewer::WaitForRefill()
+{
+	EXPECT_TRUE(qbtest::WaitFor([&] {
+		qbtest::ScopedLock lock(fWindow);
+		return fWindow->ShownGeneration() == fLive.Generation();
+	}));
+	Idle();
 }
 
 void Viewer::Frame(bigtime_t advance)

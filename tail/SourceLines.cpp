@@ -1,0 +1,215 @@
+// SPDX-License-Identifier: MIT
+#include "SourceLines.h"
+
+#include <limits>
+
+namespace tail {
+
+namespace {
+
+// A large text buffer of a batch goes back once the batch is emptied.
+const size_t kKeptBatchBytes = 1 << 20;
+// What a refill copies under one hold of the lock.
+const size_t kSnapshotSlice = 16384;
+
+}  // namespace
+
+void LineBatch::Add(const StoredLine& line, uint16 source)
+{
+	fLines.push_back(TakenLine{line.sequence, line.when, fText.size(), line.length, line.kind,
+		line.completes, source});
+	fText.append(line.text, line.length);
+}
+
+size_t LineBatch::Clear()
+{
+	fLines.clear();
+	const size_t capacity = fText.capacity();
+	if (capacity <= kKeptBatchBytes) {
+		fText.clear();
+		return 0;
+	}
+	std::string().swap(fText);
+	return capacity;
+}
+
+SourceLines::SourceLines(size_t capacity, Arrival& arrival, size_t byteBudget)
+	:
+	fArrival(arrival),
+	fStore(capacity, byteBudget)
+{
+}
+
+SourceLines::Writer::Writer(SourceLines& lines)
+	:
+	fLines(lines),
+	fGuard(lines.fLock)
+{
+}
+
+SourceLines::Writer::~Writer()
+{
+	fLines.fRead.fetch_add(fRead + fFiltered, std::memory_order_relaxed);
+	fLines.fFiltered.fetch_add(fFiltered, std::memory_order_relaxed);
+	fGuard.unlock();
+	if (fNews)
+		fLines.WakeIfArmed();
+}
+
+void SourceLines::Writer::Add(bigtime_t when, const char* text, size_t length, LineKind kind,
+	bool shown)
+{
+	SourceLines& lines = fLines;
+	if (fInBlock == 0 || fInBlock == uint64(1) << Arrival::kLineBits) {
+		fBlock = lines.fArrival.NextBlock();
+		fInBlock = 0;
+	}
+	StoredLine line = {fBlock | fInBlock++, when, text, uint32(length), kind,
+		shown || kind == LineKind::kNotice, false};
+	if (kind != LineKind::kNotice) {
+		fRead++;
+		// The line not ended before has ended now: this is it.
+		if (lines.fHasPartial && lines.fPartialShown) {
+			line.completes = true;
+			lines.fCompletion.when = when;
+			lines.fCompletion.text.assign(text, length);
+			lines.fCompletion.kind = kind;
+			lines.fHasCompletion = true;
+			lines.fCompletionSequence = line.sequence;
+			lines.fPartialShown = false;
+		}
+		lines.fHasPartial = false;
+	}
+	fNews = fNews || line.shown;
+	lines.fStore.Push(line);
+}
+
+void SourceLines::Writer::SetPartial(bigtime_t when, const char* text, size_t length)
+{
+	SourceLines& lines = fLines;
+	lines.fPartial.when = when;
+	lines.fPartial.text.assign(text, length);
+	lines.fPartial.kind = LineKind::kWhole;
+	lines.fHasPartial = true;
+	lines.fPartialChanged = true;
+	fNews = true;
+}
+
+void SourceLines::SetState(SourceState state)
+{
+	fState.store(state);
+	WakeIfArmed();
+}
+
+void SourceLines::SetEnded()
+{
+	fEnded.store(true);
+	WakeIfArmed();
+}
+
+void SourceLines::Take(LineBatch& batch, uint16 source, size_t most, bool withPartial,
+	Taken* taken)
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	const size_t count = fStore.Count();
+	size_t first = count - fStore.Untaken();
+	size_t shown = fStore.UntakenShown();
+	// The completion goes to its row, not into a row of its own.
+	const size_t completionAt = fHasCompletion ? fStore.LowerBound(fCompletionSequence) : count;
+	if (completionAt >= first && completionAt < count
+		&& fStore.At(completionAt).sequence == fCompletionSequence
+		&& fStore.At(completionAt).shown) {
+		shown--;
+	}
+	taken->skipped = fStore.DroppedUntaken();
+	if (shown > most) {
+		taken->skipped += shown - most;
+		for (size_t over = shown - most; over > 0; first++) {
+			const StoredLine& line = fStore.At(first);
+			if (line.shown && !(line.completes && line.sequence == fCompletionSequence))
+				over--;
+		}
+	}
+	for (size_t i = first; i < count; i++) {
+		const StoredLine& line = fStore.At(i);
+		if (line.shown && !(line.completes && line.sequence == fCompletionSequence))
+			batch.Add(line, source);
+	}
+	fStore.MarkTaken();
+
+	taken->hasCompletion = fHasCompletion;
+	if (fHasCompletion) {
+		std::swap(taken->completion, fCompletion);
+		fHasCompletion = false;
+	}
+	taken->hasPartial = withPartial && fHasPartial && fPartialChanged;
+	if (taken->hasPartial) {
+		taken->partial = fPartial;
+		fPartialShown = true;
+		fPartialChanged = false;
+	}
+}
+
+SourceLines::Held SourceLines::Waiting()
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	Held held;
+	held.waiting = fStore.UntakenShown() + (fHasCompletion ? 1 : 0);
+	held.dropped = fStore.DroppedUntaken();
+	return held;
+}
+
+bool SourceLines::HasNews(bool withPartial)
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	return fStore.UntakenShown() > 0 || fStore.DroppedUntaken() > 0 || fHasCompletion
+		|| (withPartial && fHasPartial && fPartialChanged);
+}
+
+uint64 SourceLines::Snapshot(LineBatch& batch, uint16 source)
+{
+	uint64 newest = 0;
+	// The lines below this sequence are still to be copied.
+	uint64 below = 0;
+	for (bool first = true;; first = false) {
+		std::lock_guard<std::mutex> guard(fLock);
+		if (first) {
+			if (fStore.Count() == 0)
+				return 0;
+			newest = fStore.At(fStore.Count() - 1).sequence;
+			below = newest + 1;
+		}
+		// Lines that left meanwhile are simply not there.
+		const size_t end = fStore.LowerBound(below);
+		const size_t begin = end > kSnapshotSlice ? end - kSnapshotSlice : 0;
+		for (size_t i = end; i > begin; i--)
+			batch.Add(fStore.At(i - 1), source);
+		if (begin == 0)
+			return newest;
+		below = fStore.At(begin).sequence;
+	}
+}
+
+void SourceLines::UntakeAfter(uint64 sequence)
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	fStore.UntakeAfter(sequence);
+	fHasCompletion = false;
+	fCompletionSequence = 0;
+	fPartialShown = false;
+	fPartialChanged = fHasPartial;
+}
+
+bool SourceLines::ArmWake(bool withPartial)
+{
+	fWakeArmed.store(true);
+	return HasNews(withPartial);
+}
+
+void SourceLines::WakeIfArmed()
+{
+	if (fWake && fWakeArmed.exchange(false))
+		fWake();
+}
+
+}  // namespace tail
