@@ -29,19 +29,23 @@ std::string BaseName(const std::string& path)
 	return path.substr(slash + 1);
 }
 
-// The name, cut at a character's start with an ellipsis, so it fits width.
+// The name with an ellipsis for what does not fit width: a path keeps its
+// end, where paths that share a file's name differ, a name its start.
 std::string Fitted(const BFont& font, const std::string& name, float width)
 {
 	if (font.StringWidth(name.c_str()) <= width)
 		return name;
-	std::string cut = name;
-	while (!cut.empty()) {
-		do
-			cut.pop_back();
-		while (!cut.empty() && (static_cast<unsigned char>(cut.back()) & 0xc0) == 0x80);
-		if (!cut.empty())
-			cut.pop_back();
-		const std::string candidate = cut + kEllipsis;
+	const bool keepEnd = name.find('/') != std::string::npos;
+	// Where each character starts.
+	std::vector<size_t> starts;
+	for (size_t at = 0; at < name.size(); at++) {
+		if ((static_cast<unsigned char>(name[at]) & 0xc0) != 0x80)
+			starts.push_back(at);
+	}
+	for (size_t kept = starts.size() - 1; kept > 0; kept--) {
+		const std::string candidate = keepEnd
+			? kEllipsis + name.substr(starts[starts.size() - kept])
+			: name.substr(0, starts[kept]) + kEllipsis;
 		if (font.StringWidth(candidate.c_str()) <= width)
 			return candidate;
 	}

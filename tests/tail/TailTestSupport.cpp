@@ -25,22 +25,31 @@ tail::ViewerSettings SettingsFor(int32 capacity, bool once,
 
 Viewer::Viewer(int32 capacity, bool once, const std::vector<std::string>& sources)
 	:
+	Viewer(SettingsFor(capacity, once, sources))
+{
+}
+
+Viewer::Viewer(const tail::ViewerSettings& given)
+	:
 	fApplication("application/x-vnd.Harrowmont-Quellbrook-TailTest")
 {
 	qb::testing::UseHeadlessDisplay();
+	tail::ViewerSettings settings = given;
+	settings.runFrames = false;
 	std::vector<tail::SourceLines*> lines;
-	for (size_t i = 0; i < sources.size(); i++) {
-		fLines.emplace_back(new tail::SourceLines(size_t(capacity), fArrival));
+	for (size_t i = 0; i < settings.sources.size(); i++) {
+		fLines.emplace_back(new tail::SourceLines(size_t(settings.capacity), fArrival));
 		lines.push_back(fLines.back().get());
 	}
-	fWindow = new tail::TailWindow(SettingsFor(capacity, once, sources), lines, fLive, fClock);
+	fWindow = new tail::TailWindow(settings, lines, fLive, fClock);
+	fMessenger = BMessenger(fWindow);
 	fWindow->Show();
 	Idle();
 }
 
 Viewer::~Viewer()
 {
-	if (fWindow->Lock())
+	if (fMessenger.LockTarget())
 		fWindow->Quit();
 }
 
@@ -108,6 +117,21 @@ std::string Viewer::Title()
 	std::string title = fWindow->Title();
 	fWindow->Unlock();
 	return title;
+}
+
+BPoint Viewer::RowOrigin(int32 row)
+{
+	qbtest::ScopedLock lock(fWindow);
+	const BPoint list = fWindow->List()->ConvertToScreen(BPoint(0, 0));
+	const BPoint window = fWindow->ConvertToScreen(BPoint(0, 0));
+	const int32 height = FastListViewInspector::RowHeight(*fWindow->List());
+	return BPoint(list.x - window.x, list.y - window.y + float(row * height));
+}
+
+void Viewer::Key(const char* bytes, uint32 modifiers)
+{
+	qb::testing::KeyDown(fWindow, bytes, modifiers);
+	Idle();
 }
 
 int32 Viewer::RowHeight()

@@ -12,6 +12,7 @@
 
 #include <Application.h>
 #include <KitTesting.h>
+#include <Messenger.h>
 
 #include <atomic>
 #include <memory>
@@ -53,6 +54,8 @@ class Viewer {
 public:
 	explicit Viewer(int32 capacity, bool once = false,
 		const std::vector<std::string>& sources = {"test"});
+	// As settings say, their frames left to the test.
+	explicit Viewer(const tail::ViewerSettings& settings);
 	~Viewer();
 
 	// One block of lines, as a reader hands them over, judged by the filter.
@@ -71,6 +74,10 @@ public:
 	tail::ViewerCounts Counts();
 	std::string Title();
 	int32 RowHeight();
+	// Where the list's row lies in the window, its left and top.
+	BPoint RowOrigin(int32 row);
+	// A key, as the display delivers it to the window's focus.
+	void Key(const char* bytes, uint32 modifiers = 0);
 
 	tail::TailWindow* Window() { return fWindow; }
 	FakeClock& Clock() { return fClock; }
@@ -85,6 +92,8 @@ private:
 	tail::LineJudge fJudge;
 	std::vector<std::unique_ptr<tail::SourceLines>> fLines;
 	tail::TailWindow* fWindow;
+	// Safe to ask once the window may have closed itself.
+	BMessenger fMessenger;
 };
 
 }  // namespace tailtest
