@@ -12,7 +12,7 @@ namespace {
 
 // Chunks are mapped whole: what a chunk held goes back to the system the
 // moment it is let go, whatever the heap would have kept.
-const size_t kChunkBytes = 256 * 1024;
+const size_t kChunkBytes = 64 * 1024;
 
 size_t RoundToPages(size_t bytes)
 {
@@ -25,7 +25,7 @@ size_t RoundToPages(size_t bytes)
 LineStore::LineStore(size_t capacity, size_t byteBudget)
 	:
 	fCapacity(capacity > 0 ? capacity : 1),
-	fEntries(fCapacity),
+	fEntries(new StoredLine[fCapacity]),
 	fByteBudget(byteBudget)
 {
 }

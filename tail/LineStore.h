@@ -12,7 +12,7 @@
 #include <SupportDefs.h>
 
 #include <deque>
-#include <vector>
+#include <memory>
 
 namespace tail {
 
@@ -93,7 +93,8 @@ private:
 	void Recycle(Chunk& chunk);
 
 	const size_t fCapacity;
-	std::vector<StoredLine> fEntries;
+	// Left as allocated: a large store takes memory only as lines come.
+	std::unique_ptr<StoredLine[]> fEntries;
 	size_t fStart = 0;
 	size_t fCount = 0;
 	size_t fUntaken = 0;

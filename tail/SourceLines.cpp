@@ -1,36 +1,70 @@
 // SPDX-License-Identifier: MIT
 #include "SourceLines.h"
 
+#include <string.h>
+#include <sys/mman.h>
+
 #include <limits>
 
 namespace tail {
 
 namespace {
 
-// A large text buffer of a batch goes back once the batch is emptied.
-const size_t kKeptBatchBytes = 1 << 20;
+// A batch's buffers, grown for a flood, go back once it is emptied.
+const size_t kFirstBatchBytes = 64 * 1024;
+const size_t kKeptBatchBytes = 256 * 1024;
+const size_t kKeptBatchLines = 8192;
 // What a refill copies under one hold of the lock.
 const size_t kSnapshotSlice = 16384;
 
 }  // namespace
 
+LineBatch::~LineBatch()
+{
+	if (fText != nullptr)
+		munmap(fText, fTextCapacity);
+}
+
 void LineBatch::Add(const StoredLine& line, uint16 source)
 {
-	fLines.push_back(TakenLine{line.sequence, line.when, fText.size(), line.length, line.kind,
+	if (fTextCapacity - fTextSize < line.length) {
+		size_t capacity = fTextCapacity > 0 ? fTextCapacity : kFirstBatchBytes;
+		while (capacity - fTextSize < line.length)
+			capacity *= 2;
+		void* grown = fText == nullptr
+			? mmap(NULL, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
+			: mremap(fText, fTextCapacity, capacity, MREMAP_MAYMOVE);
+		// Without the memory the line comes without its text.
+		if (grown == MAP_FAILED) {
+			fLines.push_back(TakenLine{line.sequence, line.when, 0, 0, line.kind, line.completes,
+				source});
+			return;
+		}
+		fText = static_cast<char*>(grown);
+		fTextCapacity = capacity;
+	}
+	fLines.push_back(TakenLine{line.sequence, line.when, fTextSize, line.length, line.kind,
 		line.completes, source});
-	fText.append(line.text, line.length);
+	memcpy(fText + fTextSize, line.text, line.length);
+	fTextSize += line.length;
 }
 
 size_t LineBatch::Clear()
 {
-	fLines.clear();
-	const size_t capacity = fText.capacity();
-	if (capacity <= kKeptBatchBytes) {
-		fText.clear();
-		return 0;
+	size_t released = 0;
+	if (fLines.capacity() > kKeptBatchLines) {
+		released += fLines.capacity() * sizeof(TakenLine);
+		std::vector<TakenLine>().swap(fLines);
 	}
-	std::string().swap(fText);
-	return capacity;
+	fLines.clear();
+	fTextSize = 0;
+	if (fTextCapacity > kKeptBatchBytes) {
+		released += fTextCapacity;
+		munmap(fText, fTextCapacity);
+		fText = nullptr;
+		fTextCapacity = 0;
+	}
+	return released;
 }
 
 SourceLines::SourceLines(size_t capacity, Arrival& arrival, size_t byteBudget)

@@ -41,19 +41,28 @@ struct TakenLine {
 	uint16 source;
 };
 
+// The text is in memory mapped for it, grown in place: a batch of long
+// lines takes none of the heap, where what it left would stay behind.
 class LineBatch {
 public:
+	LineBatch() {}
+	~LineBatch();
 	void Add(const StoredLine& line, uint16 source);
-	const char* TextOf(const TakenLine& line) const { return fText.data() + line.offset; }
+	const char* TextOf(const TakenLine& line) const { return fText != nullptr ? fText + line.offset : ""; }
 
 	std::vector<TakenLine>& Lines() { return fLines; }
 	const std::vector<TakenLine>& Lines() const { return fLines; }
 	size_t Count() const { return fLines.size(); }
-	// Empties the batch; returns the bytes of a large buffer given back.
+	// Empties the batch; returns the bytes of its large buffers given back.
 	size_t Clear();
 
 private:
-	std::string fText;
+	LineBatch(const LineBatch&) = delete;
+	LineBatch& operator=(const LineBatch&) = delete;
+
+	char* fText = nullptr;
+	size_t fTextSize = 0;
+	size_t fTextCapacity = 0;
 	std::vector<TakenLine> fLines;
 };
 

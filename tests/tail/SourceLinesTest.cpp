@@ -100,7 +100,7 @@ TEST(TailLineStore, GivesLongLinesMemoryBackOnceTheyGo)
 		store.Push(Line("short", uint64(100 + i)));
 	// One chunk of the usual size holds what is left.
 	EXPECT_EQ(store.Count(), 1000u);
-	EXPECT_EQ(store.Bytes(), size_t(256 * 1024));
+	EXPECT_EQ(store.Bytes(), size_t(64 * 1024));
 }
 
 struct TakeCase {
