@@ -27,6 +27,11 @@ LineBatch::~LineBatch()
 
 void LineBatch::Add(const StoredLine& line, uint16 source)
 {
+	if (line.length == 0) {
+		fLines.push_back(TakenLine{line.sequence, line.when, 0, 0, line.kind, line.completes,
+			source});
+		return;
+	}
 	if (fTextCapacity - fTextSize < line.length) {
 		size_t capacity = fTextCapacity > 0 ? fTextCapacity : kFirstBatchBytes;
 		while (capacity - fTextSize < line.length)

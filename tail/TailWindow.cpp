@@ -138,7 +138,8 @@ TailWindow::TailWindow(const ViewerSettings& settings, const std::vector<SourceL
 	fFilterField->SetTarget(this);
 
 	fInvertBox = new BCheckBox(BRect(fFilterField->Frame().right + 8, 5, 0, 24), "invert",
-		"invert", new BMessage(kFilterChanged), B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW);
+		"invert", new BMessage(kFilterChanged), B_FOLLOW_LEFT | B_FOLLOW_TOP,
+		B_WILL_DRAW | B_NAVIGABLE);
 	fInvertBox->ResizeToPreferred();
 	fTop->AddChild(fInvertBox);
 	fInvertBox->SetTarget(this);
