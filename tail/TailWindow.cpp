@@ -693,6 +693,8 @@ void TailWindow::InstallRefill()
 			fList->SelectRow(*found);
 		}
 	}
+	// The match stepped to is counted again in the new list.
+	fRank = 0;
 	if (fSearchOpen)
 		StartSearchWalk();
 	if (fSettings.runFrames && fFrames == NULL)
