@@ -51,6 +51,8 @@ public:
 	float TextLeft() const { return fTextLeft; }
 	bool ShowsSources() const { return fSources.size() > 1; }
 	const SourceLook& Source(size_t index) const { return fSources[index]; }
+	// As the title names the source: its name before it was fitted to the column.
+	const std::string& SourceName(size_t index) const { return fNames[index]; }
 	size_t CountSources() const { return fSources.size(); }
 
 	bool colours = true;

@@ -110,7 +110,7 @@ TailWindow::TailWindow(const ViewerSettings& settings, const std::vector<SourceL
 		source.lines = sources[i];
 		const std::string& given = i < settings.sources.size() ? settings.sources[i] : "-";
 		source.name = sources.size() == 1 ? (given == "-" ? "standard input" : given)
-			: fLook.Source(i).name;
+			: fLook.SourceName(i);
 		fSources.push_back(std::move(source));
 	}
 

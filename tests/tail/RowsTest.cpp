@@ -79,6 +79,9 @@ TEST(TailSources, AreMergedInTheOrderTheirLinesCameEachNamedInItsColumn)
 TEST(TailSources, SharingAFileNameAreNamedByTheirPaths)
 {
 	Viewer viewer(Settings({"/var/log/a/app.log", "/var/log/b/app.log", "-"}));
+	// The title has room for the whole of them.
+	EXPECT_EQ(viewer.Title(),
+		"/var/log/a/app.log (0), /var/log/b/app.log (0), stdin (0) - 0 lines, 0/s");
 	qbtest::ScopedLock lock(viewer.Window());
 	const tail::RowLook& look = viewer.Window()->Look();
 	EXPECT_EQ(look.Source(2).name, "stdin");
