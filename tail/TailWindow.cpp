@@ -233,18 +233,19 @@ bool TailWindow::HandleKey(BMessage* message)
 			case 'l':
 				fFilterField->MakeFocus(true);
 				return true;
-			case 'c': {
-				// In the search field with nothing of it selected, the match
-				// stepped to is what there is to copy.
-				int32 start = 0;
-				int32 end = 0;
-				fSearchField->TextView()->GetSelection(&start, &end);
-				if (CurrentFocus() == fSearchField->TextView() && start == end) {
-					fList->CopySelection();
-					return true;
+			case 'c':
+				// In a field with nothing of it selected, the selected line (the
+				// match stepped to) is what there is to copy.
+				for (BTextControl* field : {fSearchField, fFilterField}) {
+					int32 start = 0;
+					int32 end = 0;
+					field->TextView()->GetSelection(&start, &end);
+					if (CurrentFocus() == field->TextView() && start == end) {
+						fList->CopySelection();
+						return true;
+					}
 				}
 				break;
-			}
 		}
 	}
 	if (byte == B_FUNCTION_KEY && key == B_F3_KEY) {

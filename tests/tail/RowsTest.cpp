@@ -9,8 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <Clipboard.h>
 #include <InterfaceDefs.h>
 #include <Messenger.h>
+
+#include <stdlib.h>
 
 #include <string>
 #include <vector>
@@ -191,6 +194,41 @@ TEST(TailKeys, ControlQAndControlWCloseTheWindowAndEndTheProgram)
 		qb::testing::KeyDown(viewer.Window(), control, B_CONTROL_KEY);
 		EXPECT_TRUE(qbtest::WaitFor([&] { return !window.IsValid(); }));
 	}
+}
+
+std::string ClipboardText()
+{
+	std::string text;
+	if (!be_clipboard->Lock())
+		return text;
+	const void* data = NULL;
+	ssize_t size = 0;
+	if (be_clipboard->Data()->FindData("text/plain", B_MIME_TYPE, &data, &size) == B_OK)
+		text.assign(static_cast<const char*>(data), size_t(size));
+	be_clipboard->Unlock();
+	return text;
+}
+
+// Ctrl+C copies a field's selected text, and the selected line where none of
+// the field's text is selected.
+TEST(TailKeys, ControlCInAFieldCopiesItsSelectionOrElseTheSelectedLine)
+{
+	setenv("QB_DISPLAY", "headless", 1);
+	Viewer viewer(100);
+	viewer.Feed({"older", "the newest"});
+	viewer.Frame();
+	const char down[] = {char(B_DOWN_ARROW), 0};
+	viewer.Key(down);
+	const char controlL[] = {0x0c, 0};
+	const char controlC[] = {0x03, 0};
+	const char controlA[] = {0x01, 0};
+	viewer.Key(controlL, B_CONTROL_KEY);
+	viewer.Key(controlC, B_CONTROL_KEY);
+	EXPECT_EQ(ClipboardText(), "the newest");
+	viewer.Key("x");
+	viewer.Key(controlA, B_CONTROL_KEY);
+	viewer.Key(controlC, B_CONTROL_KEY);
+	EXPECT_EQ(ClipboardText(), "x");
 }
 
 // Selecting a row makes its line (without escapes) the primary selection:
