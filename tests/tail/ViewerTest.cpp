@@ -285,10 +285,11 @@ TEST(TailCopy, ControlCPutsTheSelectedLinesFullTextOnTheClipboard)
 	viewer.Frame();
 
 	// Nothing selected: nothing copied.
+	const uint32 copies = be_clipboard->LocalCount();
 	const char controlC[] = {0x03, 0};
 	qb::testing::KeyDown(viewer.Window(), controlC, B_CONTROL_KEY);
 	viewer.Idle();
-	EXPECT_EQ(be_clipboard->LocalCount(), 0u);
+	EXPECT_EQ(be_clipboard->LocalCount(), copies);
 
 	// The arrow selects the top row; the next one the long line under it.
 	const char down[] = {char(B_DOWN_ARROW), 0};
