@@ -9,6 +9,8 @@ namespace {
 
 // How many lines are judged between looks at whether a newer filter came.
 const size_t kLinesBetweenLooks = 256;
+// No generation is ever this one.
+const uint64 kStopping = ~uint64(0);
 
 }  // namespace
 
@@ -50,6 +52,8 @@ Refiller::~Refiller()
 	{
 		std::lock_guard<std::mutex> guard(fLock);
 		fStop = true;
+		// A refill under way stops at its next look.
+		fLatest.store(kStopping);
 	}
 	fWake.notify_all();
 	fThread.join();
