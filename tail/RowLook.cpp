@@ -73,6 +73,9 @@ bool RowLook::SetFont(const std::string& family, float size)
 		}
 	}
 	font_height height;
+	// Looked up now, so the faces every row's copy of them takes are found already.
+	for (BFont& face : fFaces)
+		face.GetHeight(&height);
 	font.GetHeight(&height);
 	// The list view's rows have the font's ascent over the baseline and 2
 	// pixels above it.

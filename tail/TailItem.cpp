@@ -370,15 +370,18 @@ void TailItem::DrawText(BView* owner, const RowLook& look, BRect bounds, rgb_col
 {
 	const float baseline = bounds.top + look.Baseline();
 	const float left = bounds.left + look.TextLeft();
+	const bool plain = fPrepared->runs.empty();
 	// The runs' own backgrounds first, then the search's matches over them,
 	// then the text over both.
 	owner->SetDrawingMode(B_OP_COPY);
-	ForEachRun(owner, look, left, back, [&](const DrawnRun& run) {
-		if (!run.filled)
-			return;
-		owner->SetHighColor(run.background);
-		owner->FillRect(BRect(run.left, bounds.top, run.left + run.width - 1, bounds.bottom));
-	});
+	if (!plain) {
+		ForEachRun(owner, look, left, back, [&](const DrawnRun& run) {
+			if (!run.filled)
+				return;
+			owner->SetHighColor(run.background);
+			owner->FillRect(BRect(run.left, bounds.top, run.left + run.width - 1, bounds.bottom));
+		});
+	}
 	if (look.search != nullptr) {
 		owner->SetFont(&look.Font());
 		owner->SetHighColor(kHighlight);
@@ -391,6 +394,15 @@ void TailItem::DrawText(BView* owner, const RowLook& look, BRect bounds, rgb_col
 	}
 	// Over what lies beneath, so text antialiases alike on every background.
 	owner->SetDrawingMode(B_OP_OVER);
+	if (plain) {
+		// One style throughout: nothing to measure.
+		owner->SetFont(&look.Font());
+		owner->SetHighColor(kText);
+		owner->DrawString(fPrepared->shown.data(), int32(fPrepared->shown.size()),
+			BPoint(left, baseline));
+		owner->SetDrawingMode(B_OP_COPY);
+		return;
+	}
 	ForEachRun(owner, look, left, back, [&](const DrawnRun& run) {
 		owner->SetHighColor(run.foreground);
 		owner->DrawString(run.text, run.length, BPoint(run.left, baseline));
