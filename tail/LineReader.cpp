@@ -1,5 +1,7 @@
 #include "LineReader.h"
 
+#include "Escapes.h"
+
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -438,6 +440,7 @@ bool LineReader::DeliverUnfiltered(const char* data, size_t size)
 void LineReader::Deliver(const char* data, size_t size)
 {
 	if (fFilter != nullptr || !DeliverUnfiltered(data, size)) {
+		fBlockHasEscapes = HasEscapes(data, size);
 		fSplitter.Feed(data, size, [&](const char* text, size_t length, bool cut) {
 			Consider(data, size, text, length, cut);
 		});
@@ -453,8 +456,10 @@ void LineReader::Consider(const char* block, size_t blockSize, const char* text,
 	fLinesEnded++;
 	if (Stopping())
 		return;
+	const bool inBlock = block != nullptr && text >= block && text + length <= block + blockSize;
 	if (fFilter != nullptr) {
-		const LineFilter::Verdict verdict = fJudge.Match(*fFilter, text, length);
+		const LineFilter::Verdict verdict = inBlock && !fBlockHasEscapes
+			? fFilter->Match(text, length) : fJudge.Match(*fFilter, text, length);
 		if (verdict != LineFilter::kMatch) {
 			fFiltered++;
 			if (verdict == LineFilter::kUndecided && !fUndecidedSaid) {
@@ -465,7 +470,7 @@ void LineReader::Consider(const char* block, size_t blockSize, const char* text,
 		}
 	}
 	const LineKind kind = cut ? LineKind::kCut : LineKind::kWhole;
-	if (block != nullptr && text >= block && text + length <= block + blockSize) {
+	if (inBlock) {
 		fAccepted.push_back(Accepted{text, 0, length, kind, true});
 	} else {
 		// In the splitter's buffer, which the next line reuses.
@@ -478,16 +483,26 @@ void LineReader::HandOver()
 {
 	LiveFilter::Setting live = LiveSetting();
 	bool judged = false;
+	// Lines are accepted as shown: with no filter typed they stay so.
+	bool judgedBefore = false;
 	while (!judged && !Stopping()) {
 		// Outside the lock; a change of the filter meanwhile starts it over.
 		judged = true;
 		for (Accepted& line : fAccepted) {
+			if (!live.Active()) {
+				if (!judgedBefore)
+					break;
+				line.shown = true;
+				continue;
+			}
+			judgedBefore = true;
 			if (LiveChangedSince(live.generation)) {
 				judged = false;
 				break;
 			}
-			line.shown = fJudge.Shows(live,
-				line.text != nullptr ? line.text : fSpill.data() + line.offset, line.length);
+			line.shown = line.text != nullptr
+				? fJudge.Shows(live, line.text, line.length, fBlockHasEscapes)
+				: fJudge.Shows(live, fSpill.data() + line.offset, line.length);
 		}
 		if (judged && (!fAccepted.empty() || fFiltered > 0)) {
 			const bigtime_t when = fClock.Wall();

@@ -135,6 +135,8 @@ private:
 	LineSplitter fSplitter;
 	std::vector<Accepted> fAccepted;
 	std::string fSpill;
+	// Whether the block being delivered holds an escape sequence anywhere.
+	bool fBlockHasEscapes = true;
 	uint64 fFiltered = 0;
 	bool fUndecidedSaid = false;
 	bool fUndecidedToSay = false;

@@ -10,10 +10,6 @@ namespace tail {
 
 namespace {
 
-// Chunks are mapped whole: what a chunk held goes back to the system the
-// moment it is let go, whatever the heap would have kept.
-const size_t kChunkBytes = 64 * 1024;
-
 size_t RoundToPages(size_t bytes)
 {
 	const size_t page = 4096;
@@ -139,34 +135,11 @@ void LineStore::MakeRoom(size_t length)
 	ChunksChanged();
 }
 
-void LineStore::Push(const StoredLine& line)
+void LineStore::StoreWithoutRoom(StoredLine& entry)
 {
-	if (fCount == fCapacity)
-		DropOldest();
-	if (!HasRoom(line.length))
-		MakeRoom(line.length);
-	StoredLine& entry = fEntries[Wrapped(fStart + fCount)];
-	entry = line;
-	if (HasRoom(line.length) && fWrite != nullptr) {
-		memcpy(fWrite, line.text, line.length);
-		entry.text = fWrite;
-		fWrite += line.length;
-		// A long line's chunk is its own, and goes with it.
-		if (line.length > kChunkBytes)
-			fWrite = fWriteEnd;
-		// A line without text points inside its chunk too, which tells the
-		// chunk it belongs to.
-		if (line.length == 0 && fWrite == fWriteEnd)
-			entry.text = fWrite - 1;
-	} else {
-		// Without the memory the line keeps no text.
-		entry.length = 0;
-		entry.text = fChunks.empty() ? "" : fWriteEnd - 1;
-	}
-	fCount++;
-	fUntaken++;
-	if (line.shown)
-		fUntakenShown++;
+	// Without the memory the line keeps no text.
+	entry.length = 0;
+	entry.text = fChunks.empty() ? "" : fWriteEnd - 1;
 }
 
 void LineStore::MarkTaken()

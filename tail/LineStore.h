@@ -11,6 +11,8 @@
 
 #include <SupportDefs.h>
 
+#include <string.h>
+
 #include <deque>
 #include <memory>
 
@@ -43,7 +45,34 @@ public:
 	LineStore(size_t capacity, size_t byteBudget);
 	~LineStore();
 
-	void Push(const StoredLine& line);
+	// On the reader's path for every line: inline, what is rare apart.
+	void Push(const StoredLine& line)
+	{
+		if (fCount == fCapacity)
+			DropOldest();
+		if (!HasRoom(line.length))
+			MakeRoom(line.length);
+		StoredLine& entry = fEntries[Wrapped(fStart + fCount)];
+		entry = line;
+		if (HasRoom(line.length) && fWrite != nullptr) {
+			memcpy(fWrite, line.text, line.length);
+			entry.text = fWrite;
+			fWrite += line.length;
+			// A long line's chunk is its own, and goes with it.
+			if (line.length > kChunkBytes)
+				fWrite = fWriteEnd;
+			// A line without text points inside its chunk too, which tells the
+			// chunk it belongs to.
+			if (line.length == 0 && fWrite == fWriteEnd)
+				entry.text = fWrite - 1;
+		} else {
+			StoreWithoutRoom(entry);
+		}
+		fCount++;
+		fUntaken++;
+		if (line.shown)
+			fUntakenShown++;
+	}
 	size_t Count() const { return fCount; }
 	// Oldest first.
 	const StoredLine& At(size_t index) const { return fEntries[Wrapped(fStart + index)]; }
@@ -74,7 +103,12 @@ private:
 	};
 	// index is below twice the capacity.
 	size_t Wrapped(size_t index) const { return index < fCapacity ? index : index - fCapacity; }
+	// Chunks are mapped whole: what a chunk held goes back to the system the
+	// moment it is let go, whatever the heap would have kept.
+	static constexpr size_t kChunkBytes = 64 * 1024;
+
 	void DropOldest();
+	void StoreWithoutRoom(StoredLine& entry);
 	// A chunk with room for length bytes at the back.
 	void MakeRoom(size_t length);
 	// Gives up the chunks before the one text lies in, the last one kept.

@@ -32,26 +32,27 @@ uint64 LiveFilter::Set(std::shared_ptr<const Regex> regex, bool invert)
 }
 
 template <typename Judge>
-auto LineJudge::OnPlainText(const char* text, size_t length, Judge&& judge)
+auto LineJudge::OnPlainText(const char* text, size_t length, bool mayHaveEscapes, Judge&& judge)
 {
-	if (!HasEscapes(text, length))
+	if (!mayHaveEscapes || !HasEscapes(text, length))
 		return judge(text, length);
 	StripEscapes(text, length, &fPlain);
 	return judge(fPlain.data(), fPlain.size());
 }
 
-bool LineJudge::Shows(const LiveFilter::Setting& setting, const char* text, size_t length)
+bool LineJudge::Shows(const LiveFilter::Setting& setting, const char* text, size_t length,
+	bool mayHaveEscapes)
 {
 	if (!setting.Active())
 		return true;
-	return OnPlainText(text, length, [&](const char* plain, size_t size) {
+	return OnPlainText(text, length, mayHaveEscapes, [&](const char* plain, size_t size) {
 		return setting.Shows(fMatcher, plain, size);
 	});
 }
 
 LineFilter::Verdict LineJudge::Match(LineFilter& filter, const char* text, size_t length)
 {
-	return OnPlainText(text, length, [&](const char* plain, size_t size) {
+	return OnPlainText(text, length, true, [&](const char* plain, size_t size) {
 		return filter.Match(plain, size);
 	});
 }

@@ -45,15 +45,18 @@ private:
 };
 
 // Judges lines by the setting as they are, escape sequences aside: a line's
-// escapes are taken out first into the judge's own buffer.
+// escapes are taken out first into the judge's own buffer. A caller that
+// knows the line has none (its whole block has none) says so, and the line
+// is not looked through for them.
 class LineJudge {
 public:
-	bool Shows(const LiveFilter::Setting& setting, const char* text, size_t length);
+	bool Shows(const LiveFilter::Setting& setting, const char* text, size_t length,
+		bool mayHaveEscapes = true);
 	LineFilter::Verdict Match(LineFilter& filter, const char* text, size_t length);
 
 private:
 	template <typename Judge>
-	auto OnPlainText(const char* text, size_t length, Judge&& judge);
+	auto OnPlainText(const char* text, size_t length, bool mayHaveEscapes, Judge&& judge);
 
 	Matcher fMatcher;
 	std::string fPlain;

@@ -137,7 +137,7 @@ bool Refiller::Make(const LiveFilter::Setting& setting, Refill* refill)
 	refill->generation = setting.generation;
 	refill->shownUpTo.assign(count, 0);
 	for (size_t i = 0; i < count; i++) {
-		fSnapshots[i].Clear();
+		fSnapshots[i].Release();
 		refill->shownUpTo[i] = fSources[i]->Snapshot(fSnapshots[i], uint16(i));
 		if (Superseded(setting.generation))
 			return false;
@@ -183,7 +183,7 @@ bool Refiller::Make(const LiveFilter::Setting& setting, Refill* refill)
 			refill->items.push_back(item);
 	}
 	for (LineBatch& batch : fSnapshots)
-		batch.Clear();
+		batch.Release();
 	return true;
 }
 

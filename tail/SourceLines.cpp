@@ -10,10 +10,10 @@ namespace tail {
 
 namespace {
 
-// A batch's buffers, grown for a flood, go back once it is emptied.
+// What a batch keeps from one to the next; more is given back at once.
 const size_t kFirstBatchBytes = 64 * 1024;
-const size_t kKeptBatchBytes = 256 * 1024;
-const size_t kKeptBatchLines = 8192;
+const size_t kKeptBatchBytes = 16 << 20;
+const size_t kKeptBatchLines = 1 << 20;
 // What a refill copies under one hold of the lock.
 const size_t kSnapshotSlice = 16384;
 
@@ -56,19 +56,22 @@ void LineBatch::Add(const StoredLine& line, uint16 source)
 
 size_t LineBatch::Clear()
 {
-	size_t released = 0;
-	if (fLines.capacity() > kKeptBatchLines) {
-		released += fLines.capacity() * sizeof(TakenLine);
-		std::vector<TakenLine>().swap(fLines);
-	}
-	fLines.clear();
 	fTextSize = 0;
-	if (fTextCapacity > kKeptBatchBytes) {
-		released += fTextCapacity;
+	if (fTextCapacity > kKeptBatchBytes || fLines.capacity() > kKeptBatchLines)
+		return Release();
+	fLines.clear();
+	return 0;
+}
+
+size_t LineBatch::Release()
+{
+	const size_t released = fLines.capacity() * sizeof(TakenLine) + fTextCapacity;
+	std::vector<TakenLine>().swap(fLines);
+	fTextSize = 0;
+	if (fText != nullptr)
 		munmap(fText, fTextCapacity);
-		fText = nullptr;
-		fTextCapacity = 0;
-	}
+	fText = nullptr;
+	fTextCapacity = 0;
 	return released;
 }
 
@@ -95,32 +98,19 @@ SourceLines::Writer::~Writer()
 		fLines.WakeIfArmed();
 }
 
-void SourceLines::Writer::Add(bigtime_t when, const char* text, size_t length, LineKind kind,
-	bool shown)
+void SourceLines::Writer::EndPartial(StoredLine& line)
 {
 	SourceLines& lines = fLines;
-	if (fInBlock == 0 || fInBlock == uint64(1) << Arrival::kLineBits) {
-		fBlock = lines.fArrival.NextBlock();
-		fInBlock = 0;
+	if (lines.fPartialShown) {
+		line.completes = true;
+		lines.fCompletion.when = line.when;
+		lines.fCompletion.text.assign(line.text, line.length);
+		lines.fCompletion.kind = line.kind;
+		lines.fHasCompletion = true;
+		lines.fCompletionSequence = line.sequence;
+		lines.fPartialShown = false;
 	}
-	StoredLine line = {fBlock | fInBlock++, when, text, uint32(length), kind,
-		shown || kind == LineKind::kNotice, false};
-	if (kind != LineKind::kNotice) {
-		fRead++;
-		// The line not ended before has ended now: this is it.
-		if (lines.fHasPartial && lines.fPartialShown) {
-			line.completes = true;
-			lines.fCompletion.when = when;
-			lines.fCompletion.text.assign(text, length);
-			lines.fCompletion.kind = kind;
-			lines.fHasCompletion = true;
-			lines.fCompletionSequence = line.sequence;
-			lines.fPartialShown = false;
-		}
-		lines.fHasPartial = false;
-	}
-	fNews = fNews || line.shown;
-	lines.fStore.Push(line);
+	lines.fHasPartial = false;
 }
 
 void SourceLines::Writer::SetPartial(bigtime_t when, const char* text, size_t length)

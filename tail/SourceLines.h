@@ -42,7 +42,9 @@ struct TakenLine {
 };
 
 // The text is in memory mapped for it, grown in place: a batch of long
-// lines takes none of the heap, where what it left would stay behind.
+// lines takes none of the heap, where what it left would stay behind. While
+// lines flow, the memory serves batch after batch, with no new pages to fault
+// in; once they stop, it goes back.
 class LineBatch {
 public:
 	LineBatch() {}
@@ -53,8 +55,11 @@ public:
 	std::vector<TakenLine>& Lines() { return fLines; }
 	const std::vector<TakenLine>& Lines() const { return fLines; }
 	size_t Count() const { return fLines.size(); }
-	// Empties the batch; returns the bytes of its large buffers given back.
+	// Empties the batch, keeping its memory for the next one unless it is
+	// very large; returns the bytes given back.
 	size_t Clear();
+	// Empties the batch and gives all its memory back; returns the bytes.
+	size_t Release();
 
 private:
 	LineBatch(const LineBatch&) = delete;
@@ -86,14 +91,33 @@ public:
 	public:
 		explicit Writer(SourceLines& lines);
 		~Writer();
-		// shown: as the live filter judged it; notices always show.
+		// shown: as the live filter judged it; notices always show. Inline:
+		// the reader's path for every line.
 		void Add(bigtime_t when, const char* text, size_t length, LineKind kind,
-			bool shown = true);
+			bool shown = true)
+		{
+			if (fInBlock == 0 || fInBlock == uint64(1) << Arrival::kLineBits) {
+				fBlock = fLines.fArrival.NextBlock();
+				fInBlock = 0;
+			}
+			StoredLine line = {fBlock | fInBlock++, when, text, uint32(length), kind,
+				shown || kind == LineKind::kNotice, false};
+			if (kind != LineKind::kNotice) {
+				fRead++;
+				if (fLines.fHasPartial)
+					EndPartial(line);
+			}
+			fNews = fNews || line.shown;
+			fLines.fStore.Push(line);
+		}
 		void Filtered(uint64 count = 1) { fFiltered += count; }
 		// The start of a line that has not ended, after a quiet time.
 		void SetPartial(bigtime_t when, const char* text, size_t length);
 
 	private:
+		// The line not ended before has ended: line is it.
+		void EndPartial(StoredLine& line);
+
 		SourceLines& fLines;
 		std::unique_lock<std::mutex> fGuard;
 		uint64 fBlock = 0;

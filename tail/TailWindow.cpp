@@ -389,6 +389,8 @@ void TailWindow::StopFramesIfIdle(bool tookLines)
 		StartFrames();
 		return;
 	}
+	// Quiet: what served the frames goes back.
+	fFreedSinceTrim += fBatch.Release();
 	ScheduleTitleTick();
 }
 

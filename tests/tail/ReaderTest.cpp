@@ -349,6 +349,26 @@ TEST(TailReader, EntersOnlyLinesMatchingTheFilterAndCountsTheOthers)
 	EXPECT_EQ(reading.pending.FilteredOut(), 2u);
 }
 
+// Coloured lines are judged by their text: the escapes neither make nor
+// break a match, whether a block holds any or not.
+TEST(TailReader, FiltersColouredLinesByTheirText)
+{
+	TempDirectory directory;
+	const std::string path = directory.File("coloured.log");
+	std::string text;
+	for (int i = 0; i < 20000; i++)
+		text += "plain line " + std::to_string(i) + "\n";
+	text += "GET /b \x1b[1;31m5\x1b[0m00\nGET /c 404\x1b[m\n\x1b[31mGET /d 503\x1b[0m\n";
+	Write(path, text, false);
+	Reading reading(path, false);
+	std::string error;
+	ASSERT_TRUE(reading.reader.SetFilter("^GET /. 5[0-9]{2}$|^plain line 7$", &error)) << error;
+	reading.Start();
+	ASSERT_TRUE(WaitUntil([&] { return reading.pending.Ended(); }));
+	EXPECT_EQ(reading.collected.Lines(), (Lines{"plain line 7", "GET /b \x1b[1;31m5\x1b[0m00",
+		"\x1b[31mGET /d 503\x1b[0m"}));
+}
+
 TEST(TailReader, StopEndsAReaderWaitingOnAQuietPipe)
 {
 	int fds[2];
