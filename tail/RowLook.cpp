@@ -60,28 +60,39 @@ bool RowLook::SetFont(const std::string& family, float size)
 	const bool found = family.empty()
 		|| font.SetFamilyAndStyle(family.c_str(), NULL) == B_OK;
 	font.SetSize(size);
-	font_family name;
-	font.GetFamilyAndStyle(&name, NULL);
-	const char* const styles[4][2] = {
-		{NULL, NULL}, {"Bold", NULL}, {"Oblique", "Italic"}, {"Bold Oblique", "Bold Italic"},
-	};
+	// Found now, so every row's copy of it has the face already; the styled
+	// faces are found when a row first needs one.
+	font_height height;
+	font.GetHeight(&height);
 	for (int face = 0; face < 4; face++) {
 		fFaces[face] = font;
-		for (const char* style : styles[face]) {
-			if (style != NULL && fFaces[face].SetFamilyAndStyle(name, style) == B_OK)
-				break;
-		}
+		fStyled[face] = face == 0;
 	}
-	font_height height;
-	// Looked up now, so the faces every row's copy of them takes are found already.
-	for (BFont& face : fFaces)
-		face.GetHeight(&height);
-	font.GetHeight(&height);
 	// The list view's rows have the font's ascent over the baseline and 2
 	// pixels above it.
 	fBaseline = float(int(height.ascent + height.leading)) + 2;
 	LayOut();
 	return found;
+}
+
+const BFont& RowLook::Face(bool bold, bool italic) const
+{
+	const int face = (bold ? 1 : 0) | (italic ? 2 : 0);
+	if (!fStyled[face]) {
+		fStyled[face] = true;
+		const char* const styles[4][2] = {
+			{NULL, NULL}, {"Bold", NULL}, {"Oblique", "Italic"}, {"Bold Oblique", "Bold Italic"},
+		};
+		font_family name;
+		fFaces[0].GetFamilyAndStyle(&name, NULL);
+		for (const char* style : styles[face]) {
+			if (style != NULL && fFaces[face].SetFamilyAndStyle(name, style) == B_OK)
+				break;
+		}
+		font_height height;
+		fFaces[face].GetHeight(&height);
+	}
+	return fFaces[face];
 }
 
 void RowLook::SetSources(const std::vector<std::string>& paths)

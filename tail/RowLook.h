@@ -39,8 +39,9 @@ public:
 	// column shows them once there are several.
 	void SetSources(const std::vector<std::string>& paths);
 
-	// Regular, bold, italic and bold italic, by StyleAttribute's bits.
-	const BFont& Face(bool bold, bool italic) const { return fFaces[(bold ? 1 : 0) | (italic ? 2 : 0)]; }
+	// Regular, bold, italic or bold italic; found on first use, on the
+	// window's thread.
+	const BFont& Face(bool bold, bool italic) const;
 	const BFont& Font() const { return fFaces[0]; }
 
 	float Baseline() const { return fBaseline; }
@@ -66,7 +67,9 @@ private:
 	// Between a source's name and the edges of its cell.
 	static constexpr float kCellPadding = 4;
 
-	BFont fFaces[4];
+	// By StyleAttribute's bits: regular, bold, italic, bold italic.
+	mutable BFont fFaces[4];
+	mutable bool fStyled[4] = {true, false, false, false};
 	float fBaseline = 12;
 	float fSourceLeft = 0;
 	float fSourceWidth = 0;

@@ -133,7 +133,11 @@ void SourceLines::SetState(SourceState state)
 void SourceLines::SetEnded()
 {
 	fEnded.store(true);
-	WakeIfArmed();
+	// The window is told even while its frames run: the last lines need not
+	// wait for the next one.
+	fWakeArmed.store(false);
+	if (fWake)
+		fWake();
 }
 
 void SourceLines::Take(LineBatch& batch, uint16 source, size_t most, bool withPartial,

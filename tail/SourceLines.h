@@ -173,7 +173,8 @@ public:
 	uint64 FilteredOut() const { return fFiltered.load(std::memory_order_relaxed); }
 
 	// The window's side of waking: wake is called, on the reader's thread,
-	// at the first line, partial line, state or end after ArmWake; ArmWake
+	// at the first line, partial line or state after ArmWake, and at the end
+	// whatever came before; ArmWake
 	// returns true when lines are there already (then wake may come or not).
 	// Set wake before the reader starts.
 	void SetWake(std::function<void()> wake) { fWake = std::move(wake); }

@@ -283,6 +283,9 @@ void TailWindow::MessageReceived(BMessage* message)
 			if (fFrames == NULL) {
 				StartFrames();
 				OnFrame();
+			} else if (fSettings.once) {
+				// An input ended: with --once, perhaps the last batch.
+				OnFrame();
 			}
 			break;
 		case kTitleTick:
@@ -398,7 +401,11 @@ void TailWindow::OnFrame()
 {
 	const bigtime_t now = fClock.Steady();
 	bool tookLines = false;
-	if (!IsHeld() && now - fLastBatch >= kFrameInterval - kFrameSlack) {
+	// The last batch of --once need not wait for its frame.
+	bool last = fSettings.once;
+	for (const Source& source : fSources)
+		last = last && source.lines->Ended();
+	if (!IsHeld() && (last || now - fLastBatch >= kFrameInterval - kFrameSlack)) {
 		tookLines = TakeLines();
 		if (tookLines) {
 			EnterBatch();
