@@ -487,12 +487,15 @@ public:
 			_exit(127);
 		}
 		close(fds[1]);
-		char number[16] = {0};
-		ssize_t got = read(fds[0], number, sizeof(number) - 1);
+		// The number comes with a newline, in as many reads as it takes.
+		std::string number;
+		char byte;
+		while (read(fds[0], &byte, 1) == 1 && byte != '\n')
+			number += byte;
 		close(fds[0]);
-		if (got <= 0)
+		if (number.empty())
 			return false;
-		fName = ":" + std::to_string(atoi(number));
+		fName = ":" + number;
 		return true;
 	}
 	~VirtualServer()
