@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main of a benchmark program on the headless display: an application of
 // its own, the benchmarks the command line selects, then the program's own
 // figures.

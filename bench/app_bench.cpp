@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Application Kit: posting to another looper and having the message
 // dispatched, building an event-sized message, and the timing of a runner.
 // Prints its headline figures after the table.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The demonstration's timer tick: the time from an 'auto' message arriving in
 // the window's queue to the end of its batch's drawing, the window thread's
 // wake-up included. The demonstration's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The list view's costs, headless with drawing included: a batch against a
 // whole-view repaint and against its floor, the batch cost across capacities,
 // a drawing pass against the rows it touches, and the memory held after ten

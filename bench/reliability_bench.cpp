@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The soak: the demonstration's timer path, 'auto' after 'auto', driven as fast
 // as its window takes them, for the equivalent of many hours of the real 50 ms
 // timer. Resident memory is read once the ring has long been full and again at

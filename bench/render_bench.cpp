@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The software canvas: fill throughput, pixel copies against a plain memmove,
 // and one cached line of text. Prints its headline figures after the table.
 #include "render/Render.h"

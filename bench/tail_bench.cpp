@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The line viewer's figures, measured on the built program from outside:
 //   tail_ingest_vs_tail        10,000,000 lines of 52 bytes through a pipe, --once
 //                              --lines 10000 headless, wall time over `tail -n 10000`'s

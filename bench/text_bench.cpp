@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text entry: a key typed into a field and drawn, against a repaint of
 // the same field from scratch (the floor: what drawing it costs at all), for
 // short and long Latin text and for text that needs shaping. Prints the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The examples' tests need no test framework: CHECK reports a failed
 // condition with its place and counts it, and CheckResult() is main's exit
 // status.

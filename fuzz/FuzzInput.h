@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fuzzer's bytes read as a stream of small decisions. Past the end every
 // read gives zero, so any input is a complete, valid program of operations.
 #ifndef QB_FUZZ_INPUT_H

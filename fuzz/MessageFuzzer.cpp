@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Messages against a model of their fields: a stream of adds, finds, replaces,
 // removals, renames, copies and prints, values found in the message added back
 // to it and the message added to itself. After every step each field, its type

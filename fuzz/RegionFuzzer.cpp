@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Regions against an exact pixel set: a stream of sets, includes, excludes,
 // intersections, exclusive includes and offsets over three regions, with
 // rectangles of fractional coordinates and regions combined with themselves.

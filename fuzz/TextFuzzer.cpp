@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text path through the public API: DrawString and StringWidth of any
 // bytes, or of characters the installed fonts have, in any installed family,
 // at many sizes and positions, into a small window of the headless display.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // FastListView<T>: a bounded first-in-first-out list view. The items live in
 // a ring of fixed capacity; the newest item is the top row, and once the ring
 // is full each new item overwrites, and destroys, the oldest. Items arrive in

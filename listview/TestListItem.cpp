@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "TestListItem.h"
 
 #include <inttypes.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TestListItem: the demonstration's list item. Each item takes the next number
 // of a process-wide counter, formats its text once, and draws one row: eight
 // column captions, its text, a green striped line on top and a red one below.

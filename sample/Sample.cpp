@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "Sample.h"
 
 #include <AppDefs.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The demonstration: one window holding a FastListView of TestListItems in a
 // scroll view, a button that adds an entry, a button that scrolls the
 // selection into view and a check box that adds five entries every 50 ms.

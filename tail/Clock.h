@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's two clocks behind one interface, so tests can stand a fake in:
 // a steady one for rates and frame pacing, and the wall clock for the arrival
 // times rows show.

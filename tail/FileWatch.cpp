@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "FileWatch.h"
 
 #include <fcntl.h>

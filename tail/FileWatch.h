@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tells the reader when a followed name may have changed: appended to, cut
 // short, moved, removed or made again. inotify watches the file and the
 // folder that holds its name; where it cannot (no inotify, no watch left, a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which lines enter the list. The reader asks on its own thread, outside any
 // lock the window takes, so a filter that takes its time never holds up the
 // window.

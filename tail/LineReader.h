@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The reader thread: reads the source in large blocks, cuts them into lines,
 // keeps those --grep lets through and hands them to the source's lines,
 // judged by the live filter; both filters run outside their lock. A named file is followed as `tail -F` does:

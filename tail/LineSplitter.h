@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Cuts a stream of byte blocks into lines. A line ends at a newline; one
 // carriage return right before the newline is not part of it. Lines wholly
 // inside a block are handed out in place; only a line that spans blocks is

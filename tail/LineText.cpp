@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "LineText.h"
 
 #include "support/Utf8.h"

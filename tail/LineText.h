@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a row shows of a line: valid UTF-8 whatever the bytes were, escape
 // sequences removed (their colours kept as runs), tabs expanded, control
 // characters made visible, and a cut with a mark when the line is long; and

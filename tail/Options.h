@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line of quellbrook-tail.
 #ifndef QB_TAIL_OPTIONS_H
 #define QB_TAIL_OPTIONS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "TailItem.h"
 
 #include <GraphicsDefs.h>

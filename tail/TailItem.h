@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One line of the stream as a row: its arrival time, its source when there
 // are several, and its text in the line's own colours, tinted when the line
 // reports an error or a warning, or is the viewer's own notice; the search's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "TailListView.h"
 
 #include <Clipboard.h>

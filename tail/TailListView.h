@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The list view of the viewer: the list view's own keys, and Home and End to
 // select the newest and the oldest line, P to pause, Ctrl+C to copy the
 // selected line, / to search.

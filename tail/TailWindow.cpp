@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "TailWindow.h"
 
 #include <AppDefs.h>

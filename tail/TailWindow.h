@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The viewer's window: a bar with the "Pause" check box, the filter field and
 // its "invert" box (and the search field while it is open) above the list
 // of lines. Once per display frame it enters the lines its sources read

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quellbrook-tail: a live viewer for streams of lines, newest on top, in
 // bounded memory, on FastListView.
 #include "Clock.h"

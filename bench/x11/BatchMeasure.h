@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The measure shared by the X11 batch programs (ours and the FLTK peer): time
 // per batch from entering it until the X server has it (synced), and the CPU
 // time of the program and of the X server per batch, from /proc.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The peer of kit_batch: the same job on FLTK 1.3's Fl_Browser, the list a
 // user would pick instead. A 400x300 window, the browser full to capacity;
 // each batch enters rows at the top, drops the oldest, redraws and ends when

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The batch job on the kit's X11 display: a 400x300 window holding the list
 // view, full to capacity; each batch enters rows at the top and drops the
 // oldest, and ends when the X server has the pixels (the list view's own Sync).

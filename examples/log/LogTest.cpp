@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drives the log window in the headless display through the kit's testing
 // interface: lines from other threads, by message and under the lock, and a
 // selection that moves.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A log viewer: other threads post lines to the window, which enters each
 // message's lines into the list view as one batch. The newest line is on
 // top; the list keeps the last lines it has room for.

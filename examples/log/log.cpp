@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shows the lines a worker thread produces, newest on top, the last 200 kept.
 // The worker never touches the window: it posts messages to it.
 #include <Application.h>

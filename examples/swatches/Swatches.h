@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Colour swatches: a list view whose items each paint their row in one colour.
 // The newest swatch is on top; once the list is full, each new one destroys
 // the oldest.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drives the swatch window in the headless display through the kit's testing
 // interface and reads its rows back as pixels.
 #include <Application.h>

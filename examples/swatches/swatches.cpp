@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shows a list of colour swatches that grows by three every half second and
 // keeps the newest twelve. Click a swatch or use the arrow keys to select one.
 #include <Application.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Message codes the kit itself sends and understands.
 #ifndef _APP_DEFS_H
 #define _APP_DEFS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Application Kit's headers, for programs that include the kit whole.
 #ifndef _APP_KIT_H
 #define _APP_KIT_H

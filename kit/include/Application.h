@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The application: the process's main message loop, run in the thread that
 // calls Run(), and the keeper of the process's windows.
 #ifndef _APPLICATION_H

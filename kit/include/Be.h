@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every kit at once, as many programs for the platform begin.
 #ifndef _BE_H
 #define _BE_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A push button: bevelled, its label centred, sending its message when clicked.
 #ifndef _BUTTON_H
 #define _BUTTON_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A check box: a box, a check mark while on, and the label to its right.
 #ifndef _CHECK_BOX_H
 #define _CHECK_BOX_H

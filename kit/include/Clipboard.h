@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The clipboard: a message of data under a lock. Lock it, Clear it, add the
 // data to Data() (text as "text/plain" of B_MIME_TYPE), Commit, Unlock. On a
 // display with an X server, committed text is offered to other programs as

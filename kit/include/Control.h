@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The base of the kit's controls: a labelled view with a value that sends a
 // message to its target when the user operates it.
 #ifndef _CONTROL_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fonts: a family, a style and a size. One point is one pixel.
 #ifndef _FONT_H
 #define _FONT_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Colours, patterns and drawing modes.
 #ifndef _GRAPHICS_DEFS_H
 #define _GRAPHICS_DEFS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An object that receives messages on the thread of the looper it belongs to.
 #ifndef _HANDLER_H
 #define _HANDLER_H

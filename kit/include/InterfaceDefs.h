@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Constants of the Interface Kit: keys, modifiers, orientations, UI colours.
 #ifndef _INTERFACE_DEFS_H
 #define _INTERFACE_DEFS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Interface Kit's headers, for programs that include the kit whole.
 #ifndef _INTERFACE_KIT_H
 #define _INTERFACE_KIT_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Something that sends a model message to a target when invoked. Written to
 // be a second base class beside BView (no virtual base).
 #ifndef _INVOKER_H

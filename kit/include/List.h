@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An ordered list of untyped pointers. The list never owns what it points to.
 #ifndef _LIST_H
 #define _LIST_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A message loop: a thread that takes messages from its queue in the order
 // they were posted and hands them to their handlers, one at a time.
 #ifndef _LOOPER_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A message: a four-character code in `what` and any number of named fields,
 // each holding one or more values of a single type.
 #ifndef _MESSAGE_H

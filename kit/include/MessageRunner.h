@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sends copies of a message to a target at a fixed interval. One kit-wide
 // timer thread serves every runner.
 #ifndef _MESSAGE_RUNNER_H

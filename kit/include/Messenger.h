@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An address for messages: a handler in a looper. A messenger stays safe to
 // use after its target is gone; sending then fails with an error status.
 #ifndef _MESSENGER_H

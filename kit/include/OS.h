@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Time and thread services of the system library.
 #ifndef _OS_H
 #define _OS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A point in a two-dimensional coordinate system.
 #ifndef _POINT_H
 #define _POINT_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A rectangle with inclusive edges: (0, 0, 9, 9) covers 10 x 10 pixels.
 #ifndef _RECT_H
 #define _RECT_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A set of pixels described as non-overlapping rectangles.
 //
 // Rectangles map to pixels as views draw them: a BRect with integral

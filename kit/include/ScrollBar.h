@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A scroll bar: two arrows, a track and a thumb; its value is the scroll
 // position of the target view on the bar's axis.
 #ifndef _SCROLL_BAR_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A view that frames a target view with a border and scroll bars.
 #ifndef _SCROLL_VIEW_H
 #define _SCROLL_VIEW_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Basic types and status codes shared by the whole kit.
 #ifndef _SUPPORT_DEFS_H
 #define _SUPPORT_DEFS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Support Kit's headers, for programs that include the kit whole.
 #ifndef _SUPPORT_KIT_H
 #define _SUPPORT_KIT_H

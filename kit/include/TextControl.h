@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A labelled one-line text field: the label on the left of the divider, a
 // BTextView in a sunken frame on its right. Enter sends the control's
 // message, and so does leaving the field after its text changed. Every

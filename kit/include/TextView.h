@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A view that shows and edits text: one line of UTF-8, with a caret, a
 // selection, the clipboard and horizontal scrolling that keeps the caret in
 // sight. Offsets are bytes of UTF-8; the caret and every deletion stop only

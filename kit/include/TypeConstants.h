@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Type codes of the values a BMessage field can hold.
 #ifndef _TYPE_CONSTANTS_H
 #define _TYPE_CONSTANTS_H

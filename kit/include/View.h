@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A view: a rectangle of a window that draws itself and takes input. Views
 // form a tree; a view's coordinate system has its origin where its bounds say.
 #ifndef _VIEW_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A window: a looper with its own thread, a tree of views and a pixel buffer
 // shown on the display.
 #ifndef _WINDOW_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drives windows of the headless display from tests: injects input through the
 // same path as a real display's events (so the hooks run on the window's
 // thread), waits until a window is idle and reads back its pixels.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Batched insertion: which path a batch takes, what it repaints, where the
 // old rows end up on screen, and the vertical bar afterwards.
 #include "ListTestSupport.h"

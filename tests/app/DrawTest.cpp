@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Row metrics, the drawing pass and the upkeep of the vertical scroll bar.
 #include "ListTestSupport.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Makes one non-throwing array allocation fail, as it would when memory runs
 // out: the test program replaces the global nothrow operator new[].
 #ifndef FAILING_ALLOCATION_H

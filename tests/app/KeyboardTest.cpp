@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Keyboard navigation and the focus highlight on the enclosing scroll view.
 #include "ListTestSupport.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shared by the list view's tests: a window around a list view in a scroll
 // view, an item type that records what the list view does to it, and read
 // access to the list view's ring and selection.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Mouse selection and the drag auto-scroll with its runner.
 #include "ListTestSupport.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ring of item slots: capacity, links, head and count, the arithmetic
 // between ring indexes and display offsets, overwriting and destruction.
 #include "FailingAllocation.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // After any sequence of batches, selections and scrolls, what the list view
 // shows equals the same list painted from scratch, pixel for pixel.
 #include "ListTestSupport.h"

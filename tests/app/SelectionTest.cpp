@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Selection: the rows repainted, the row under a point, scrolling the
 // selected row into view.
 #include "ListTestSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The demonstration shell: its window and views as built, the messages of
 // its controls and its timer, the message dump and closing down.
 #include "ListTestSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The demonstration's item: its numbered text and how it paints a row.
 #include "ListTestSupport.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Batches of the list view on a real X server: what the window shows, read
 // back with XGetImage, equals a full repaint of it after batches of 1, 5 and
 // 100 rows, scrolled and not, after the window was covered while batches went

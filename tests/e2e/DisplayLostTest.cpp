@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The X server going away under a program that is drawing: the program says
 // "display connection lost" once and exits with status 1, however many of
 // its threads were talking to the server.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The displays on a real X server, the X11 one and SDL2's: a program on the
 // kit opens a window under Xvfb, draws known colours, takes a click, a key and
 // a close request.

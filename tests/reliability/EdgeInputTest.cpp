@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bad input at the edges of the list view: capacities below two, a node array
 // that could not be allocated, batches many times the capacity, a view in no
 // window, and every selection move on an empty list.

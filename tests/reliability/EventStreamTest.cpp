@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Randomized event streams over the demonstration's window: batches of 0 to 100
 // items, clicks, drags past both edges with runner ticks, every key byte,
 // resizes down to nothing, scroll bar moves, focus and activation changes, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ReliabilitySupport.h"
 
 #include <Messenger.h>

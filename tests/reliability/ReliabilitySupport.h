@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shared by the reliability tests: the demonstration's window with its views
 // at hand, an item that keeps count of its own kind, and the build's
 // sanitizers, which make a run slower.

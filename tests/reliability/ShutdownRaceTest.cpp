@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The demonstration's window closed while its timer runs and while the list's
 // auto-scroll runner runs, a thousand times each, with the application's loop
 // running as in the program; and the application quitting while its window

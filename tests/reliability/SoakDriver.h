@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The soak, shared by the reliability tests and the reliability benchmark: the
 // demonstration's timer path, one 'auto' message after another as fast as the
 // window takes them, and the process's resident memory meanwhile; and the

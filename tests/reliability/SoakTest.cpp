@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A short soak: the demonstration's timer path at full speed keeps resident
 // memory flat once the ring has long been full. The long one, with its figure,
 // is the reliability benchmark.

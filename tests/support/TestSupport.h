@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What every suite's tests share: waiting without guessing at sleeps, a scoped
 // looper lock, an application on the headless display with windows shown and
 // waited for, colours as the pixels hold them, and pictures compared pixel for

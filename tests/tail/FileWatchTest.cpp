@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The watch on a followed name: the change itself wakes the reader, with no
 // poll between it and the change, and only changes of the file or its name do.
 #include "FileWatch.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The filter: the documented extended syntax through PCRE2, its bound on the
 // work per line, and that however long it takes the window never waits on it.
 #include "Clock.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What rows show of a line, how lines are cut from blocks, and which lines
 // are tinted.
 #include "LineSplitter.h"

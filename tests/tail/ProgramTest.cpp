@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built program from outside: its command line, its errors and --once on
 // a pipe.
 #include "Options.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The reader thread on real files: following appends, truncation and
 // rotation, the filter, and the errors of sources that cannot be read.
 #include "Clock.h"

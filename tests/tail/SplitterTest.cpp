@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The splitter alone: where lines end, which carriage returns go, how long
 // lines are cut, and that the blocks a stream comes in never change its lines.
 #include "LineSplitter.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "TailTestSupport.h"
 
 #include <TestSupport.h>

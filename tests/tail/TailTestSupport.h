@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shared by the viewer's tests: a clock the test moves, a reader of the list
 // view's rows, and a viewer window on the headless display whose frames the
 // test posts itself.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The viewer's window on the headless display, with a fake clock: batching,
 // holding while paused or scrolled away, the title, tinting and copying.
 #include "TailTestSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "XDriver.h"
 
 #include <render/Render.h>

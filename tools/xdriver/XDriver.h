@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drives programs on an X server as a person would: finds a window by its title,
 // moves the pointer, clicks and types through XTest, and reads pixels back with
 // XGetImage. Used by the end-to-end tests and the demonstration script.

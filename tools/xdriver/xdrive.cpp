@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quellbrook-xdrive: the X driver as a command, for scripts.
 //   quellbrook-xdrive wait TITLE [TIMEOUT_MS]     waits for the window; exit 1 on timeout
 //   quellbrook-xdrive gone TITLE [TIMEOUT_MS]     waits until the window has closed

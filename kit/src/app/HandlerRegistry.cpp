@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/HandlerRegistry.h"
 
 #include <mutex>

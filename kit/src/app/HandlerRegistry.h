@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every live handler by token, with the port of the looper it belongs to.
 // Messengers and queued messages name handlers by token, so a deleted handler
 // is recognised without touching its memory.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Kit-internal access to a looper's port.
 #ifndef QB_LOOPER_ACCESS_H
 #define QB_LOOPER_ACCESS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The part of a looper that outlives it: its queue, its lock and whether the
 // looper still exists. Messengers hold the port, so a message or a lock aimed
 // at a looper that is gone finds a closed port instead of freed memory.

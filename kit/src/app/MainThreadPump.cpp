@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/MainThreadPump.h"
 #include "app/MainThreadPumpControl.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The display backend's event pump, run by BApplication::Run on the main
 // thread between the application's messages.
 #ifndef QB_MAIN_THREAD_PUMP_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the kit itself does with the installed main-thread pump.
 #ifndef QB_MAIN_THREAD_PUMP_CONTROL_H
 #define QB_MAIN_THREAD_PUMP_CONTROL_H

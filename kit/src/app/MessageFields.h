@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The storage of a BMessage's fields, shared by its sources.
 #ifndef QB_MESSAGE_FIELDS_H
 #define QB_MESSAGE_FIELDS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // BMessage::PrintToStream: the readable dump of a message.
 #include <Message.h>
 

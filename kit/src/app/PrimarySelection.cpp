@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/PrimarySelection.h"
 
 #include "app/X11Selection.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The primary selection: the text last selected, pasted with the middle
 // button. Kept in the process, and offered to other X clients as PRIMARY
 // where there is an X server; what they select is not read back.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/RunnerService.h"
 
 #include <chrono>

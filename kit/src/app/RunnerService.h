@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The kit-wide timer that serves every BMessageRunner.
 #ifndef QB_RUNNER_SERVICE_H
 #define QB_RUNNER_SERVICE_H

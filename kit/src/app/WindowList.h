@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The registered windows as the application reads them.
 #ifndef QB_WINDOW_LIST_H
 #define QB_WINDOW_LIST_H

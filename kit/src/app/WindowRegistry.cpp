@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/WindowRegistry.h"
 
 #include "app/LooperAccess.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The windows the application knows of, for CountWindows()/WindowAt() and for
 // closing them when the application quits.
 #ifndef QB_WINDOW_REGISTRY_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/X11Selection.h"
 
 #include <X11/Xatom.h>

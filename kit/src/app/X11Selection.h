@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Offers text to other X clients as the CLIPBOARD and PRIMARY selections. It keeps its own
 // connection to the X server and a thread of its own that answers requests,
 // so it depends on no window or display backend; every Xlib call is made on

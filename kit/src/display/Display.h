@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a window needs of a display, and what a display may rely on.
 //
 // A window draws into its own pixel buffer (render::Surface) on its own

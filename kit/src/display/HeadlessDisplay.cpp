@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The headless display: windows with no screen. The pixel buffer is all there
 // is; input comes from the testing interface. As a window manager would, it
 // activates a window when it is shown and deactivates the one before.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "display/InputMapping.h"
 
 #include <InterfaceDefs.h>

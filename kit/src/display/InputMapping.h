@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How a PC's keyboard and mouse map onto the platform's, the same for every
 // backend: each reads its own key and button codes into these terms.
 #ifndef QB_DISPLAY_INPUT_MAPPING_H

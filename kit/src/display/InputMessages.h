@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The kit's input messages as every backend and the testing interface build them.
 #ifndef QB_DISPLAY_INPUT_MESSAGES_H
 #define QB_DISPLAY_INPUT_MESSAGES_H

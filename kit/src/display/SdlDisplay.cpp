@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The SDL2 display: a real window per BWindow. SDL is touched only on the main
 // thread, inside BApplication::Run through the main-thread pump; windows hand
 // their changed rectangles over from their own threads through a front buffer.

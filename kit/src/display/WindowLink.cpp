@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "display/WindowLink.h"
 
 #include <AppDefs.h>

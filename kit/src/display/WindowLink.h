@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the display and the testing interface hold of a window: a way to post
 // events to it that stays safe after the window is gone, the pointer state as
 // posted, and the handshake of WaitForIdle. Shared by the window and every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The X11 display, straight on Xlib: a real window per BWindow on one
 // connection. The windows' own threads present (X11Window); the main thread
 // reads the events, inside BApplication::Run through the main-thread pump.

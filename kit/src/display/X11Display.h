@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The X11 display's connection: the windows it made and the main thread's
 // pump, which reads the server's events and posts them to the windows as the
 // kit's messages.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // X11's key and button codes read into the platform's, as the X11 display
 // turns its events into the kit's messages.
 #ifndef QB_DISPLAY_X11_INPUT_MAPPING_H

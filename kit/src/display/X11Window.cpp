@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "display/X11Window.h"
 
 #include "display/X11Display.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An X11 window's presentation: the window's own thread copies the changed
 // pixels once into a shared-memory image in the server's format (the buffer's
 // 0xAARRGGBB is a 24-bit TrueColor visual's 32-bit pixel) and has the server

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <CheckBox.h>
 
 #include <math.h>

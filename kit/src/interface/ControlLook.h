@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drawing shared by the kit's controls, so buttons, check boxes and scroll
 // bars share one look. Everything goes through the view's drawing operations.
 #ifndef QB_INTERFACE_CONTROL_LOOK_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Coordinates the views accept: a NaN or an infinity in a frame, a pen
 // position or a drawn shape makes the call do nothing.
 #ifndef QB_INTERFACE_FINITE_H

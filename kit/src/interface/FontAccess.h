@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The kit's way from a BFont to the canvas's face of that family, style and size.
 #ifndef QB_INTERFACE_FONT_ACCESS_H
 #define QB_INTERFACE_FONT_ACCESS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Input routing: pointer events to the view under the pointer and to the views
 // that asked for them, keys to the focus, Tab through the navigable views.
 #include "interface/InputRouting.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where a window's input goes: the focus, the view under the pointer, the
 // views taking the pointer event being dispatched, and the buttons and the
 // pointer as last dispatched. Touched only on the window's thread or by a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The kit's way into the private parts of views, windows and scroll bars: the
 // window's internals walk and clip the view tree, a window keeps its state,
 // a view and its scroll bars keep each other in step. The public classes

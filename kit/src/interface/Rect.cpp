@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <Rect.h>
 
 #include <math.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The kit's way into a BRegion's pixman region, and the one mapping from
 // view rectangles to pixels that regions and drawing share.
 #ifndef QB_INTERFACE_REGION_ACCESS_H

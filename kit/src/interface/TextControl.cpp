@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <TextControl.h>
 
 #include <AppDefs.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // BView: the tree, geometry, hooks and input state. Drawing is in ViewDrawing.cpp.
 #include <View.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // BView: drawing state and operations, clipping, invalidation, pixel copies
 // and scrolling. All drawing lands in the window's surface, clipped to the
 // view's visible part; inside Draw also to the update region.

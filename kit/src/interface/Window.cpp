@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // BWindow: a looper with a tree of views, a pixel buffer and a native window.
 #include <Window.h>
 

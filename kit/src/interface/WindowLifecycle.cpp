@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A window's life: showing and hiding, activation, the pulse, closing.
 #include "interface/WindowLifecycle.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A window's life: shown or hidden, active, closed, its pulse, and the native
 // window a display made for it. Touched before the first Show by the thread
 // that made the window, from then on only on the window's thread or by a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A window's inner working: its attributes, and the parts that own its input
 // routing, its drawing and its lifecycle.
 #include "interface/WindowState.h"

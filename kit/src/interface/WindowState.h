@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The inner working of a window: what it was made with, its frame, the root
 // of its views, the link its posters hold, and the parts that own its input
 // routing, its drawing and its life, each saying which thread may touch it.

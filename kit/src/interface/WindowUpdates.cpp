@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's drawing machinery: clipping caches, the dirty region and the
 // update pass, pixel copies, and the changed rectangles handed to the display.
 #include "interface/WindowUpdates.h"

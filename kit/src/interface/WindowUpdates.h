@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A window's drawing machinery: its pixel buffer, the views' clipping caches,
 // what waits for an update, the update pass, and the changed rectangles still
 // to be shown. Touched only on the window's thread or by a thread holding its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "render/DamageList.h"
 
 #include <stdint.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The changed rectangles of a window's pixel buffer not yet handed to its
 // display, kept without allocating.
 #ifndef QB_RENDER_DAMAGE_LIST_H

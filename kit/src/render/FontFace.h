@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A font face at one size: its glyphs rendered by FreeType and cached, the
 // fallback fonts that draw the characters it lacks, and the shaping of the
 // scripts whose letters change with their neighbours. Any thread.

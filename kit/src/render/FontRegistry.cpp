@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The font registry: every face asked for, found through fontconfig and
 // opened with FreeType once, and the fallback fonts fontconfig finds for a
 // character.

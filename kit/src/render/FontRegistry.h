@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The faces made so far and the FreeType library they share, and the lookups
 // through fontconfig that find the fonts.
 #ifndef QB_RENDER_FONT_REGISTRY_H

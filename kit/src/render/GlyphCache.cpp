@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A face's glyphs: rendered by FreeType, antialiased, once per face and size,
 // and kept. A character the face lacks comes from a fallback font that
 // fontconfig finds for it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pixel arithmetic shared by the canvas's fills, lines and text.
 #ifndef QB_RENDER_PIXEL_H
 #define QB_RENDER_PIXEL_H

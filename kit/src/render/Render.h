@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The software canvas the windows draw into: a 32-bit pixel buffer and the
 // operations on it. Everything here works in surface (window) coordinates and
 // is clipped to a pixman region given by the caller. Safe to call from several

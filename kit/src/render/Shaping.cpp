@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shaping: scripts whose letters change shape with their neighbours (Arabic,
 // the Indic scripts, ...) are laid out by HarfBuzz, a run of one script at a
 // time, with the whole text as context.

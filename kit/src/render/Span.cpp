@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "render/Span.h"
 
 #include "render/Pixel.h"

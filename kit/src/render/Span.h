@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Paints runs of pixels within one row with a Paint: the pattern, aligned to
 // the paint's origin, and the drawing mode. Fills and lines both draw through
 // it, so a one-row fill and a horizontal line show the same pixels.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text measured and drawn: each glyph's coverage blended into the surface
 // at its pen position, through the clip.
 #include "render/Render.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "render/TextBoundaries.h"
 
 #include "support/Utf8.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where text may be cut for a caret, a deletion or a word move: grapheme
 // clusters (a base character with the marks and joined characters that
 // belong to it) and words, from the Unicode properties HarfBuzz knows.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <GraphicsDefs.h>
 
 const pattern B_SOLID_HIGH = {{0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff}};

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/Utf8.h"
 
 namespace qb {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // UTF-8 as the kit and its programs read and write it: only well-formed
 // sequences count (no overlong forms, no surrogates, nothing past U+10FFFF),
 // so any bytes are safe to walk. Inline, as text is walked a character at a

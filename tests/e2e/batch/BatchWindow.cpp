@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The list view in a window of its own for the batch readback tests, driven by
 // keys so that each step comes in the X server's order, after the exposures
 // and resizes before it: 1, 5 and 0 enter a batch of 1, 5 or 100 rows, s

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "DemoDump.h"
 
 #include <sstream>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reads the demonstration's message dump: the messages its top view printed,
 // in order, each with its fields.
 #ifndef QB_DEMO_DUMP_H

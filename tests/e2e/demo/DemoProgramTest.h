@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the tests of the built demonstration share: a private Xvfb, the program
 // started on it, an X driver that found its window, the message dump read
 // from its standard output, and the reference that knows its layout.

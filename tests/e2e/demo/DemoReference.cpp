@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "DemoReference.h"
 
 #include <Application.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the demonstration should show, worked out with the kit in this process:
 // where its controls and its list sit (the documented layout with the kit's
 // preferred sizes) and how its list looks in a given state, painted from

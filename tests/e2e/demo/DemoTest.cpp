@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The demonstration as a person uses it: the built program runs on its own
 // Xvfb, is found by its window title, driven with XTest and read back with
 // XGetImage, while its message dump is read from its standard output. What

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The demonstration under faults a user's machine produces: standard output
 // closed, a flood of keys, an X server frozen for a while, no fonts at all.
 // Each runs the built program on its own Xvfb, as DemoTest does.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A small program on the kit for the display smoke test: one window with
 // known colours that answers a click and a key by painting a square, and
 // ends the application when it is closed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "E2eProcess.h"
 
 #include <errno.h>

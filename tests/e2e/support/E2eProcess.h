@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Helpers for tests that run built programs on a real X server: a private Xvfb
 // on a display number it picks itself, and a child program whose standard
 // output the test reads while it runs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The line viewer following what a user points it at, on its own Xvfb: an
 // expression too costly for a line, a last line without its newline, a file
 // that is not there yet, one cut, rotated and briefly a folder, an endless

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The line viewer as a person uses it, on its own Xvfb: it follows a file
 // while it is written, copies the selected line to the CLIPBOARD selection
 // (read back here by an X client of the test's own), and draws CJK text with

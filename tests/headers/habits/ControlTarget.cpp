@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A view that aims a button at itself and ticks with a message runner: each
 // class comes with its own header, and messages with them.
 #include <Button.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A message built and read with the message's header alone: the kit's own
 // codes and the type codes come with it.
 #include <Message.h>

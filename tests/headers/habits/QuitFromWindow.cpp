@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A window that ends the application when it closes, with the includes such a
 // program has: the application's header and the window's.
 #include <Application.h>

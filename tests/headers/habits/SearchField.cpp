@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A search field as programs on the platform write one: the text control's
 // header brings the text view and the control, and the editing codes come
 // with the application's definitions.

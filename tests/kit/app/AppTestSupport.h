@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Handlers and loopers that record what reaches them, for the Application Kit tests.
 #ifndef QB_APP_TEST_SUPPORT_H
 #define QB_APP_TEST_SUPPORT_H

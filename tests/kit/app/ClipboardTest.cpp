@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The clipboard in the process (no X server is asked here), and the raw data
 // fields of a message that carry its content.
 #include <Clipboard.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The keyboard and mouse as the X11 display reads them into the platform's
 // terms, through the mapping every backend shares: the modifier keys, the
 // buttons (numbered 1 left, 2 middle, 3 right), the keys that type no text

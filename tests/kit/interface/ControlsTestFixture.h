@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A headless window with a panel-coloured top view for the control and
 // scrolling tests, and a window that records the messages controls send it.
 #ifndef QB_TESTS_CONTROLS_TEST_FIXTURE_H

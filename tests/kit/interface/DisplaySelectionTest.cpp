@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which display a window gets: headless when QB_DISPLAY asks for it, SDL2
 // otherwise, and with no display at all a clear message and status 1.
 #include <AppDefs.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The testing interface itself: waiting for idle, reading pixels, PNG files.
 #include "WindowTestFixture.h"
 

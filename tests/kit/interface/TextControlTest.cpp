@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text control as a control: its messages, the focus and its frame,
 // keyboard navigation, the blinking caret and what it draws.
 #include <ScrollView.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Two text controls and a button in a headless window, with the keys, the
 // state and the messages of the fields at hand.
 #ifndef QB_TESTS_TEXT_ENTRY_TEST_FIXTURE_H

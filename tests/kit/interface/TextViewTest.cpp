@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Editing in a text view as the user does it: keys, the mouse, the
 // clipboard and the primary selection, on text beyond ASCII too.
 #include <AppDefs.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drawing lands only on the view's visible part: inside its bounds and its
 // ancestors, outside its children, narrowed by ConstrainClippingRegion and,
 // inside Draw, by the update region.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CopyBits and ScrollTo: pixels move inside the window's buffer, only what
 // could not be copied is drawn again, and patterns stay on the view's grid.
 #include "WindowTestFixture.h"

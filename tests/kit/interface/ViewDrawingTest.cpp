@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The drawing state and operations of BView, read back from the headless buffer.
 #include "WindowTestFixture.h"
 

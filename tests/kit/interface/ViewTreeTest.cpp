@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The view tree: attaching and detaching with the platform's hook order,
 // refusals, ownership, coordinates and the resizing modes.
 #include "WindowTestFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The update path: erase to the view colour, Draw with the update rectangle,
 // parents before children, UpdateIfNeeded drawing at once.
 #include "WindowTestFixture.h"

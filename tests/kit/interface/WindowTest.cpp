@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Windows: their thread, closing through QuitRequested, activation, pulses,
 // and what happens to events once a window has closed.
 #include "WindowTestFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the view and window tests share besides the suite's support: colours,
 // a window's pixels as packed values, and a view that records its hooks and
 // paints through a function.

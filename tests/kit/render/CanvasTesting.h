@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Helpers for the canvas tests: owned pixman regions, paints, and whole-surface comparisons.
 #ifndef QB_TESTS_CANVAS_TESTING_H
 #define QB_TESTS_CANVAS_TESTING_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pixel copies inside a surface: overlap in every direction, edges, and pattern continuity.
 #include "CanvasTesting.h"
 

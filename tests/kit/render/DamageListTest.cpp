@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The changed rectangles a window hands to its display: whatever is added
 // stays covered, and no rectangle lies inside another, so no pixel is sent
 // twice for it, also once the list is full and rectangles grow by merging.

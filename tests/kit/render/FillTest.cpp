@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Surfaces, pattern fills, drawing modes and clipping.
 #include "CanvasTesting.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // BFont: the global fonts, metrics, widths, family and style lookup.
 #include <Font.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One-pixel lines: end points, shape, pattern alignment, clipping and bad input.
 #include "CanvasTesting.h"
 

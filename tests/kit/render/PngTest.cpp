@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PNG writing, checked by reading the file back with libpng.
 #include "CanvasTesting.h"
 

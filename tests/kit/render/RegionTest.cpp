@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // BRegion: how rectangles map to pixels, the region algebra, and bad input.
 #include <Region.h>
 

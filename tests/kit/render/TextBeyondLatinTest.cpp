@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text beyond Latin: characters the plain face lacks come from fallback fonts,
 // and scripts that join or form conjuncts are shaped.
 #include "CanvasTesting.h"

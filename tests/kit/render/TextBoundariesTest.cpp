@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where editing may cut text: whole UTF-8 characters, grapheme clusters and
 // words, on well-formed text and on any bytes.
 #include "render/Render.h"

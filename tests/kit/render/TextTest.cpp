@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text on the canvas: placement at the baseline, antialiased blending, clipping, widths,
 // bad input and several threads drawing at once.
 #include "CanvasTesting.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one UTF-8 decoder and encoder the kit, its backends and the line viewer
 // share: every character survives the round trip, and every ill-formed
 // sequence reads as U+FFFD one byte at a time, so any bytes are safe to walk.
