@@ -70,8 +70,8 @@ struct PlacedGlyph {
 	float y;  // up from the baseline
 };
 
-// What a face's cached glyphs may take before the face lets them go: a screen
-// of distinct glyphs at a large size, every glyph of a script at a small one.
+// What a face's cached glyphs may take before the face lets them go: some
+// thousands of glyphs at the usual sizes, a few hundred at 100 pixels.
 const size_t kFaceCacheBytes = size_t(4) << 20;
 
 class FontFace {
@@ -147,8 +147,8 @@ private:
 	std::shared_mutex fUse;
 	FontMetrics fMetrics;
 	float fSize = 0;
-	// Guards everything below but fLatinGlyphs, and the glyphs' bitmaps;
-	// Latin-1 glyphs, once made, are read without it.
+	// Guards everything below and each glyph's bitmapStore; Latin-1 glyphs
+	// and bitmaps, once made, are read without it.
 	std::mutex fLock;
 	FT_Face fFace;
 	hb_font_t* fShaper = NULL;
