@@ -9,7 +9,8 @@
 #include <string>
 #include <thread>
 
-struct BClipboard::State {
+// Only this file uses it, though it is a member of an exported class.
+struct QB_HIDDEN BClipboard::State {
 	std::string name;
 	std::recursive_mutex lock;
 	std::thread::id owner;
