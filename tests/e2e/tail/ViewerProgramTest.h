@@ -9,12 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "E2eProcess.h"
+#include "ScratchFolder.h"
 #include "XDriver.h"
 #include "XServerTest.h"
-
-#include <stdio.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -36,13 +33,10 @@ const uint32_t kSelected = 0xc0c0c0;
 const uint32_t kErrorTint = 0xffd6d6;
 const uint32_t kNoticeTint = 0xd6e4ff;
 
-// Writes text to a file opened with mode ("a" appends, "w" starts it anew).
+// Writes text to a file; appends unless the mode says "w".
 inline void Write(const std::string& path, const std::string& text, const char* mode = "a")
 {
-	FILE* file = fopen(path.c_str(), mode);
-	ASSERT_NE(file, nullptr);
-	fputs(text.c_str(), file);
-	fclose(file);
+	WriteFile(path, text, mode);
 }
 
 // One capture of the window: every row is read from the same picture, so
@@ -83,9 +77,7 @@ protected:
 		XServerTest::SetUp();
 		if (IsSkipped() || HasFatalFailure())
 			return;
-		std::string pattern = ::testing::TempDir() + "quellbrook-tail-e2e-XXXXXX";
-		ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
-		fDirectory = pattern;
+		ASSERT_TRUE(fFolder.Create("quellbrook-tail-e2e"));
 		fDriver.reset(new qb::XDriver(fServer.DisplayName().c_str()));
 		ASSERT_TRUE(fDriver->IsOpen());
 	}
@@ -94,20 +86,10 @@ protected:
 	{
 		fDriver.reset();
 		fProgram.Stop();
-		if (!fDirectory.empty()) {
-			for (const std::string& file : fFiles)
-				unlink(file.c_str());
-			rmdir(fDirectory.c_str());
-		}
 	}
 
 	// A path in the test's folder, removed when the test ends.
-	std::string Path(const std::string& name)
-	{
-		const std::string path = fDirectory + "/" + name;
-		fFiles.push_back(path);
-		return path;
-	}
+	std::string Path(const std::string& name) { return fFolder.Path(name); }
 
 	// A file in the test's folder holding contents.
 	std::string File(const std::string& name, const std::string& contents)
@@ -156,8 +138,7 @@ protected:
 	ChildProcess fProgram;
 	std::unique_ptr<qb::XDriver> fDriver;
 	::Window fWindow = 0;
-	std::string fDirectory;
-	std::vector<std::string> fFiles;
+	ScratchFolder fFolder;
 };
 
 }  // namespace e2e
