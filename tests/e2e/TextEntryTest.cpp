@@ -38,7 +38,7 @@ protected:
 			if (FindInPath(tool).empty())
 				GTEST_SKIP() << tool << " is not installed";
 		}
-		ASSERT_TRUE(fFolder.Create("quellbrook-text-entry"));
+		ASSERT_TRUE(fFolder.Made());
 		ASSERT_TRUE(fProgram.Start(QB_TEXT_ENTRY_WINDOW, {}, fServer.ClientEnvironment(), true));
 		fDriver.reset(new qb::XDriver(fServer.DisplayName().c_str()));
 		ASSERT_TRUE(fDriver->IsOpen());
@@ -75,7 +75,7 @@ protected:
 	void CopyInXclip(const char* selection, const std::string& text)
 	{
 		const std::string path = fFolder.NextPath("copied");
-		ASSERT_NO_FATAL_FAILURE(WriteFile(path, text));
+		ASSERT_NO_FATAL_FAILURE(qbtest::WriteFile(path, text));
 		fCopier.Stop();
 		ASSERT_TRUE(fCopier.Start(FindInPath("xclip"), {"-quiet", "-selection", selection, "-i", path},
 			fServer.ClientEnvironment(), false));
@@ -91,7 +91,7 @@ protected:
 	ChildProcess fCopier;
 	std::unique_ptr<qb::XDriver> fDriver;
 	Window fWindow = 0;
-	ScratchFolder fFolder;
+	qbtest::ScratchFolder fFolder{"quellbrook-text-entry"};
 };
 
 // Empty when the field (left 10, top 10 to right 289, bottom 40) shows the

@@ -74,7 +74,7 @@ protected:
 		fClipboard = backend->Clipboard();
 		fPump = dynamic_cast<MainThreadPump*>(backend);
 		ASSERT_NE(fPump, nullptr);
-		ASSERT_TRUE(fFolder.Create("quellbrook-clipboard"));
+		ASSERT_TRUE(fFolder.Made());
 	}
 
 	void TearDown() override
@@ -111,7 +111,7 @@ protected:
 	void CopyInXclip(ClipboardSelection selection, const std::string& text)
 	{
 		const std::string path = fFolder.NextPath("copied");
-		ASSERT_NO_FATAL_FAILURE(e2e::WriteFile(path, text));
+		ASSERT_NO_FATAL_FAILURE(qbtest::WriteFile(path, text));
 		fCopier.Stop();
 		ASSERT_TRUE(fCopier.Start(e2e::FindInPath("xclip"),
 			{"-quiet", "-selection", SelectionName(selection), "-i", path},
@@ -128,7 +128,7 @@ protected:
 	ChildProcess fCopier;
 	DisplayClipboard* fClipboard = nullptr;
 	MainThreadPump* fPump = nullptr;
-	e2e::ScratchFolder fFolder;
+	qbtest::ScratchFolder fFolder{"quellbrook-clipboard"};
 };
 
 TEST_P(DisplayClipboardTest, TextSetHereIsPastedByAnotherProgramAndTextItCopiesIsReadHere)

@@ -36,7 +36,7 @@ const uint32_t kNoticeTint = 0xd6e4ff;
 // Writes text to a file; appends unless the mode says "w".
 inline void Write(const std::string& path, const std::string& text, const char* mode = "a")
 {
-	WriteFile(path, text, mode);
+	qbtest::WriteFile(path, text, mode);
 }
 
 // One capture of the window: every row is read from the same picture, so
@@ -77,7 +77,7 @@ protected:
 		XServerTest::SetUp();
 		if (IsSkipped() || HasFatalFailure())
 			return;
-		ASSERT_TRUE(fFolder.Create("quellbrook-tail-e2e"));
+		ASSERT_TRUE(fFolder.Made());
 		fDriver.reset(new qb::XDriver(fServer.DisplayName().c_str()));
 		ASSERT_TRUE(fDriver->IsOpen());
 	}
@@ -138,7 +138,7 @@ protected:
 	ChildProcess fProgram;
 	std::unique_ptr<qb::XDriver> fDriver;
 	::Window fWindow = 0;
-	ScratchFolder fFolder;
+	qbtest::ScratchFolder fFolder{"quellbrook-tail-e2e"};
 };
 
 }  // namespace e2e
