@@ -6,8 +6,8 @@
 // boundaries, and a line shown before its end shows the start of what it
 // shows once whole: no piece of a sequence not complete yet.
 //
-// Input: byte 0 says how many block sizes follow (0 to 7), each of those
-// bytes a block size (1 to 64, used in turn); the rest is the stream.
+// Input: a blocked stream (BlockedStream.h).
+#include "BlockedStream.h"
 #include "Escapes.h"
 #include "LineSplitter.h"
 #include "LineText.h"
@@ -91,23 +91,16 @@ std::vector<Row> Rows(const std::string& stream, const std::vector<size_t>& bloc
 	auto sink = [&](const char* text, size_t length, bool cut) {
 		rows.push_back(Show(text, length, cut));
 	};
-	size_t next = 0;
-	for (size_t at = 0; at < stream.size();) {
-		size_t size = blocks.empty() ? stream.size() : blocks[next++ % blocks.size()];
-		if (size > stream.size() - at)
-			size = stream.size() - at;
-		// The block lives only for the call, as the reader's buffer does.
-		const std::string block = stream.substr(at, size);
+	FeedInBlocks(stream, blocks, [&](const std::string& block, size_t end) {
 		splitter.Feed(block.data(), block.size(), sink);
-		at += size;
 		const std::string_view partial = splitter.Partial();
-		if (partials != NULL && !partial.empty() && at < stream.size()) {
-			const bool isStart = !IsContinuation(static_cast<unsigned char>(stream[at]))
+		if (partials != NULL && !partial.empty() && end < stream.size()) {
+			const bool isStart = !IsContinuation(static_cast<unsigned char>(stream[end]))
 				&& partial.back() != '\r' && partial.size() <= tail::kShownBytes;
 			partials->push_back(
 				Partial{Show(partial.data(), partial.size(), false).text, rows.size(), isStart});
 		}
-	}
+	});
 	splitter.Finish(sink);
 	return rows;
 }
@@ -116,19 +109,14 @@ std::vector<Row> Rows(const std::string& stream, const std::vector<size_t>& bloc
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-	if (size < 1)
+	BlockedStream input;
+	if (!input.Read(data, size))
 		return 0;
-	const size_t sizes = data[0] % 8;
-	if (size < 1 + sizes)
-		return 0;
-	std::vector<size_t> blocks;
-	for (size_t i = 0; i < sizes; i++)
-		blocks.push_back(1 + data[1 + i] % 64);
-	const std::string stream(reinterpret_cast<const char*>(data) + 1 + sizes, size - 1 - sizes);
+	const std::string& stream = input.stream;
 
 	const std::vector<Row> whole = Rows(stream, {}, NULL);
 	std::vector<Partial> partials;
-	Check(Rows(stream, blocks, &partials) == whole);
+	Check(Rows(stream, input.blocks, &partials) == whole);
 	for (const Partial& partial : partials) {
 		Check(partial.row < whole.size());
 		if (partial.isStart)
