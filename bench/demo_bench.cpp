@@ -11,15 +11,14 @@
 #include "Sample.cpp"
 
 #include "HeadlessBenchMain.h"
+#include "SoakDriver.h"
 
 #include <KitTesting.h>
 #include <OS.h>
 
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
 #include <stdio.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -70,29 +69,6 @@ private:
 	std::atomic<bigtime_t> fLastTick;
 };
 
-// The dump goes to standard output on every tick; it is part of the cost but
-// not of the benchmark's report.
-class SilencedOutput {
-public:
-	SilencedOutput()
-	{
-		fflush(stdout);
-		fSaved = dup(STDOUT_FILENO);
-		int null = open("/dev/null", O_WRONLY);
-		dup2(null, STDOUT_FILENO);
-		close(null);
-	}
-	~SilencedOutput()
-	{
-		fflush(stdout);
-		dup2(fSaved, STDOUT_FILENO);
-		close(fSaved);
-	}
-
-private:
-	int fSaved;
-};
-
 std::vector<double> gTickMilliseconds;
 
 void Tick(TimingWindow* window)
@@ -107,7 +83,9 @@ void BM_AutoTick(benchmark::State& state)
 	window->Show();
 	std::vector<double> ticks;
 	{
-		SilencedOutput silence;
+		// The dump goes to standard output on every tick; it is part of the cost
+		// but not of the benchmark's report.
+		SilencedStandardOutput silence;
 		for (int i = 0; i < kWarmUpTicks; i++)
 			Tick(window);
 		for (auto _ : state) {

@@ -99,20 +99,26 @@ void BM_Memmove(benchmark::State& state)
 }
 BENCHMARK(BM_Memmove)->Unit(benchmark::kMicrosecond);
 
-void BM_DrawString(benchmark::State& state)
+// A line drawn again and again, its glyphs cached by a first drawing: the
+// figure is for a cached line.
+void DrawLineRepeatedly(benchmark::State& state, const char* line)
 {
 	Surface surface(600, 20);
 	Clip clip(600, 20);
 	Paint paint = MakePaint(B_SOLID_HIGH);
 	qb::render::FontFace* face = qb::FaceOf(*be_plain_font);
-	const int32 length = int32(strlen(kLine));
-	// Fill the glyph cache first: the figure is for a cached line.
-	qb::render::DrawString(surface, clip.region, face, kLine, length, 0, 13, paint);
+	const int32 length = int32(strlen(line));
+	qb::render::DrawString(surface, clip.region, face, line, length, 0, 13, paint);
 	for (auto _ : state) {
 		float advance
-			= qb::render::DrawString(surface, clip.region, face, kLine, length, 0, 13, paint);
+			= qb::render::DrawString(surface, clip.region, face, line, length, 0, 13, paint);
 		benchmark::DoNotOptimize(advance);
 	}
+}
+
+void BM_DrawString(benchmark::State& state)
+{
+	DrawLineRepeatedly(state, kLine);
 }
 BENCHMARK(BM_DrawString)->Unit(benchmark::kMicrosecond);
 
@@ -120,19 +126,8 @@ BENCHMARK(BM_DrawString)->Unit(benchmark::kMicrosecond);
 // in the bidirectional order and shaped.
 void BM_DrawStringBidi(benchmark::State& state)
 {
-	static const char* const kMixedLine = "Build 17: \xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d "
-		"\xd7\xa2\xd7\x95\xd7\x9c\xd7\x9d, \xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 - done";
-	Surface surface(600, 20);
-	Clip clip(600, 20);
-	Paint paint = MakePaint(B_SOLID_HIGH);
-	qb::render::FontFace* face = qb::FaceOf(*be_plain_font);
-	const int32 length = int32(strlen(kMixedLine));
-	qb::render::DrawString(surface, clip.region, face, kMixedLine, length, 0, 13, paint);
-	for (auto _ : state) {
-		float advance
-			= qb::render::DrawString(surface, clip.region, face, kMixedLine, length, 0, 13, paint);
-		benchmark::DoNotOptimize(advance);
-	}
+	DrawLineRepeatedly(state, "Build 17: \xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d "
+		"\xd7\xa2\xd7\x95\xd7\x9c\xd7\x9d, \xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 - done");
 }
 BENCHMARK(BM_DrawStringBidi)->Unit(benchmark::kMicrosecond);
 

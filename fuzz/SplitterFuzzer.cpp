@@ -4,8 +4,8 @@
 // comes in never change its lines.
 //
 // Input: byte 0 sets the line limit (1 to 16 bytes, so that cutting shows on
-// short streams), byte 1 how many block sizes follow (0 to 7), each of those
-// bytes a block size (1 to 64, used in turn); the rest is the stream.
+// short streams); the rest is a blocked stream (BlockedStream.h).
+#include "BlockedStream.h"
 #include "LineSplitter.h"
 
 #include <stddef.h>
@@ -32,16 +32,9 @@ Pieces Split(const std::string& stream, size_t limit, const std::vector<size_t>&
 	auto sink = [&](const char* text, size_t length, bool cut) {
 		pieces.push_back(Piece{std::string(text, length), cut});
 	};
-	size_t next = 0;
-	for (size_t at = 0; at < stream.size();) {
-		size_t size = blocks.empty() ? stream.size() : blocks[next++ % blocks.size()];
-		if (size > stream.size() - at)
-			size = stream.size() - at;
-		// The block lives only for the call, as the reader's buffer does.
-		std::string block = stream.substr(at, size);
+	FeedInBlocks(stream, blocks, [&](const std::string& block, size_t) {
 		splitter.Feed(block.data(), block.size(), sink);
-		at += size;
-	}
+	});
 	splitter.Finish(sink);
 	return pieces;
 }
@@ -69,16 +62,14 @@ Pieces Rule(const std::string& stream, size_t limit)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-	if (size < 2)
+	if (size < 1)
 		return 0;
 	const size_t limit = 1 + data[0] % 16;
-	const size_t sizes = data[1] % 8;
-	if (size < 2 + sizes)
+	BlockedStream input;
+	if (!input.Read(data + 1, size - 1))
 		return 0;
-	std::vector<size_t> blocks;
-	for (size_t i = 0; i < sizes; i++)
-		blocks.push_back(1 + data[2 + i] % 64);
-	const std::string stream(reinterpret_cast<const char*>(data) + 2 + sizes, size - 2 - sizes);
+	const std::string& stream = input.stream;
+	const std::vector<size_t>& blocks = input.blocks;
 
 	const Pieces whole = Split(stream, limit, {});
 	if (Split(stream, limit, blocks) != whole || Rule(stream, limit) != whole)

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "E2eProcess.h"
+#include "ScratchFolder.h"
 #include "XDriver.h"
 #include "XServerTest.h"
 
@@ -37,9 +38,7 @@ protected:
 			if (FindInPath(tool).empty())
 				GTEST_SKIP() << tool << " is not installed";
 		}
-		std::string pattern = ::testing::TempDir() + "quellbrook-text-entry-XXXXXX";
-		ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
-		fDirectory = pattern;
+		ASSERT_TRUE(fFolder.Made());
 		ASSERT_TRUE(fProgram.Start(QB_TEXT_ENTRY_WINDOW, {}, fServer.ClientEnvironment(), true));
 		fDriver.reset(new qb::XDriver(fServer.DisplayName().c_str()));
 		ASSERT_TRUE(fDriver->IsOpen());
@@ -54,10 +53,6 @@ protected:
 			fDriver->RequestClose(fWindow);
 			EXPECT_EQ(fProgram.WaitForExit(kPatienceMs), 0);
 		}
-		for (const std::string& path : fFiles)
-			unlink(path.c_str());
-		if (!fDirectory.empty())
-			rmdir(fDirectory.c_str());
 	}
 
 	// Runs a tool on the server to its end; true when it succeeded.
@@ -79,12 +74,8 @@ protected:
 	// selection holds it.
 	void CopyInXclip(const char* selection, const std::string& text)
 	{
-		std::string path = fDirectory + "/copied-" + std::to_string(fFiles.size());
-		FILE* file = fopen(path.c_str(), "w");
-		ASSERT_NE(file, nullptr);
-		ASSERT_EQ(fwrite(text.data(), 1, text.size(), file), text.size());
-		fclose(file);
-		fFiles.push_back(path);
+		const std::string path = fFolder.NextPath("copied");
+		ASSERT_NO_FATAL_FAILURE(qbtest::WriteFile(path, text));
 		fCopier.Stop();
 		ASSERT_TRUE(fCopier.Start(FindInPath("xclip"), {"-quiet", "-selection", selection, "-i", path},
 			fServer.ClientEnvironment(), false));
@@ -100,8 +91,7 @@ protected:
 	ChildProcess fCopier;
 	std::unique_ptr<qb::XDriver> fDriver;
 	Window fWindow = 0;
-	std::string fDirectory;
-	std::vector<std::string> fFiles;
+	qbtest::ScratchFolder fFolder{"quellbrook-text-entry"};
 };
 
 // Empty when the field (left 10, top 10 to right 289, bottom 40) shows the

@@ -2,6 +2,7 @@
 // The watch on a followed name: the change itself wakes the reader, with no
 // poll between it and the change, and only changes of the file or its name do.
 #include "FileWatch.h"
+#include "ScratchFolder.h"
 #include "Wait.h"
 
 #include <gtest/gtest.h>
@@ -20,10 +21,7 @@ namespace {
 
 void Append(const std::string& path, const char* text)
 {
-	FILE* file = fopen(path.c_str(), "a");
-	ASSERT_NE(file, nullptr);
-	fputs(text, file);
-	fclose(file);
+	qbtest::WriteFile(path, text, "a");
 }
 
 TEST(TailFileWatch, WakesOnChangesOfTheFileAndItsNameOnly)
@@ -46,9 +44,9 @@ TEST(TailFileWatch, WakesOnChangesOfTheFileAndItsNameOnly)
 	};
 	for (const Case& test : cases) {
 		SCOPED_TRACE(test.name);
-		std::string folder = ::testing::TempDir() + "quellbrook-tail-watch-XXXXXX";
-		ASSERT_NE(mkdtemp(&folder[0]), nullptr);
-		const std::string path = folder + "/watched.log";
+		qbtest::ScratchFolder folder("quellbrook-tail-watch");
+		ASSERT_TRUE(folder.Made());
+		const std::string path = folder.Path("watched.log");
 		Append(path, "first\n");
 		tail::FileWatch watch(path, false);
 		ASSERT_GE(watch.Descriptor(), 0);
@@ -63,8 +61,6 @@ TEST(TailFileWatch, WakesOnChangesOfTheFileAndItsNameOnly)
 		EXPECT_EQ(watch.Drain(), test.concerned);
 
 		close(fd);
-		const std::string clean = "rm -rf '" + folder + "'";
-		ASSERT_EQ(system(clean.c_str()), 0);
 	}
 }
 

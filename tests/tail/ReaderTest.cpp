@@ -3,6 +3,7 @@
 // rotation, the filter, and the errors of sources that cannot be read.
 #include "Clock.h"
 #include "LineReader.h"
+#include "ScratchFolder.h"
 #include "SourceLines.h"
 #include "Wait.h"
 
@@ -23,30 +24,9 @@ namespace {
 
 using qbtest::WaitFor;
 
-class TempDirectory {
-public:
-	TempDirectory()
-	{
-		std::string pattern = ::testing::TempDir() + "quellbrook-tail-test-XXXXXX";
-		fPath = mkdtemp(&pattern[0]);
-	}
-	~TempDirectory()
-	{
-		std::string command = "rm -rf '" + fPath + "'";
-		EXPECT_EQ(system(command.c_str()), 0);
-	}
-	std::string File(const char* name) const { return fPath + "/" + name; }
-
-private:
-	std::string fPath;
-};
-
 void Write(const std::string& path, const std::string& text, bool append = true)
 {
-	FILE* file = fopen(path.c_str(), append ? "a" : "w");
-	ASSERT_NE(file, nullptr);
-	fputs(text.c_str(), file);
-	fclose(file);
+	qbtest::WriteFile(path, text, append ? "a" : "w");
 }
 
 // Collects what the reader hands over: its lines (a partial line's
@@ -120,8 +100,8 @@ typedef std::vector<std::string> Lines;
 
 TEST(TailReader, FollowsAFileAcrossAppendsTruncationAndRotation)
 {
-	TempDirectory directory;
-	const std::string path = directory.File("app.log");
+	qbtest::ScratchFolder directory("quellbrook-tail-test");
+	const std::string path = directory.Path("app.log");
 	Write(path, "one\ntwo\n", false);
 	Reading reading(path, true);
 	reading.Start();
@@ -137,7 +117,7 @@ TEST(TailReader, FollowsAFileAcrossAppendsTruncationAndRotation)
 	ASSERT_TRUE(reading.collected.WaitFor(4));
 
 	// Rotated: the old file's last lines, then the new file from its start.
-	const std::string rotated = directory.File("app.log.1");
+	const std::string rotated = directory.Path("app.log.1");
 	ASSERT_EQ(rename(path.c_str(), rotated.c_str()), 0);
 	Write(rotated, "last of the old\n");
 	Write(path, "first of the new\n", false);
@@ -249,8 +229,8 @@ TEST(TailReader, FollowsANameThroughWhatHappensToIt)
 		for (const FollowCase& test : kFollowCases) {
 			SCOPED_TRACE(std::string(test.name)
 				+ (engine == Engine::kPolling ? ", polling" : ", inotify"));
-			TempDirectory directory;
-			const std::string path = directory.File("followed.log");
+			qbtest::ScratchFolder directory("quellbrook-tail-test");
+			const std::string path = directory.Path("followed.log");
 			test.before(path);
 			Reading reading(path, true, engine);
 			reading.Start();
@@ -274,7 +254,7 @@ TEST(TailReader, FollowsANameThroughWhatHappensToIt)
 
 TEST(TailReader, AFileStartsFromItsLastLinesFoundFromItsEnd)
 {
-	TempDirectory directory;
+	qbtest::ScratchFolder directory("quellbrook-tail-test");
 	struct Case {
 		const char* contents;
 		size_t lines;
@@ -288,7 +268,7 @@ TEST(TailReader, AFileStartsFromItsLastLinesFoundFromItsEnd)
 	};
 	for (const Case& test : cases) {
 		SCOPED_TRACE(test.contents);
-		const std::string path = directory.File("start.log");
+		const std::string path = directory.Path("start.log");
 		Write(path, test.contents, false);
 		Reading reading(path, false);
 		reading.reader.StartFromLast(test.lines);
@@ -302,7 +282,7 @@ TEST(TailReader, AFileStartsFromItsLastLinesFoundFromItsEnd)
 	std::string big;
 	for (int i = 0; i < 200000; i++)
 		big += std::to_string(i) + "\n";
-	const std::string path = directory.File("big.log");
+	const std::string path = directory.Path("big.log");
 	Write(path, big, false);
 	Reading reading(path, false);
 	reading.reader.StartFromLast(100000);
@@ -313,8 +293,8 @@ TEST(TailReader, AFileStartsFromItsLastLinesFoundFromItsEnd)
 
 TEST(TailReader, WithoutFollowingEndsAtTheEndOfTheFile)
 {
-	TempDirectory directory;
-	const std::string path = directory.File("once.log");
+	qbtest::ScratchFolder directory("quellbrook-tail-test");
+	const std::string path = directory.Path("once.log");
 	Write(path, "a\nb\nlast without newline", false);
 	Reading reading(path, false);
 	reading.Start();
@@ -324,8 +304,8 @@ TEST(TailReader, WithoutFollowingEndsAtTheEndOfTheFile)
 
 TEST(TailReader, EntersOnlyLinesMatchingTheFilterAndCountsTheOthers)
 {
-	TempDirectory directory;
-	const std::string path = directory.File("filter.log");
+	qbtest::ScratchFolder directory("quellbrook-tail-test");
+	const std::string path = directory.Path("filter.log");
 	Write(path, "GET /a 200\nGET /b 500\nPOST /c 503\nGET /d 404\nlast 502", false);
 	Reading reading(path, false);
 	std::string error;
@@ -341,8 +321,8 @@ TEST(TailReader, EntersOnlyLinesMatchingTheFilterAndCountsTheOthers)
 // break a match, whether a block holds any or not.
 TEST(TailReader, FiltersColouredLinesByTheirText)
 {
-	TempDirectory directory;
-	const std::string path = directory.File("coloured.log");
+	qbtest::ScratchFolder directory("quellbrook-tail-test");
+	const std::string path = directory.Path("coloured.log");
 	std::string text;
 	for (int i = 0; i < 20000; i++)
 		text += "plain line " + std::to_string(i) + "\n";
@@ -380,7 +360,7 @@ TEST(TailReader, StopEndsAReaderWaitingOnAQuietPipe)
 
 TEST(TailReader, RefusesSourcesThatCannotBeRead)
 {
-	TempDirectory directory;
+	qbtest::ScratchFolder directory("quellbrook-tail-test");
 	struct Case {
 		std::string path;
 		bool follow;
@@ -388,9 +368,9 @@ TEST(TailReader, RefusesSourcesThatCannotBeRead)
 	};
 	// A missing file is waited for only when followed, in a folder that is there.
 	const Case cases[] = {
-		{directory.File("no-such-folder/missing.log"), true, "No such file or directory"},
-		{directory.File("missing.log"), false, "No such file or directory"},
-		{directory.File(""), true, "Is a directory"},
+		{directory.Path("no-such-folder/missing.log"), true, "No such file or directory"},
+		{directory.Path("missing.log"), false, "No such file or directory"},
+		{directory.Path(""), true, "Is a directory"},
 	};
 	for (const Case& test : cases) {
 		SCOPED_TRACE(test.path);

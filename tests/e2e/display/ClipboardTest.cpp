@@ -11,6 +11,7 @@
 #include <Message.h>
 
 #include "E2eProcess.h"
+#include "ScratchFolder.h"
 #include "SharedServer.h"
 #include "Wait.h"
 
@@ -73,18 +74,12 @@ protected:
 		fClipboard = backend->Clipboard();
 		fPump = dynamic_cast<MainThreadPump*>(backend);
 		ASSERT_NE(fPump, nullptr);
-		std::string pattern = ::testing::TempDir() + "quellbrook-clipboard-XXXXXX";
-		ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
-		fDirectory = pattern;
+		ASSERT_TRUE(fFolder.Made());
 	}
 
 	void TearDown() override
 	{
 		fCopier.Stop();
-		for (const std::string& file : fFiles)
-			unlink(file.c_str());
-		if (!fDirectory.empty())
-			rmdir(fDirectory.c_str());
 	}
 
 	// Waits for condition, running the backend's pump meanwhile where its
@@ -115,12 +110,8 @@ protected:
 	// serves it until the test ends.
 	void CopyInXclip(ClipboardSelection selection, const std::string& text)
 	{
-		std::string path = fDirectory + "/copied-" + std::to_string(fFiles.size());
-		FILE* file = fopen(path.c_str(), "w");
-		ASSERT_NE(file, nullptr);
-		ASSERT_EQ(fwrite(text.data(), 1, text.size(), file), text.size());
-		fclose(file);
-		fFiles.push_back(path);
+		const std::string path = fFolder.NextPath("copied");
+		ASSERT_NO_FATAL_FAILURE(qbtest::WriteFile(path, text));
 		fCopier.Stop();
 		ASSERT_TRUE(fCopier.Start(e2e::FindInPath("xclip"),
 			{"-quiet", "-selection", SelectionName(selection), "-i", path},
@@ -137,8 +128,7 @@ protected:
 	ChildProcess fCopier;
 	DisplayClipboard* fClipboard = nullptr;
 	MainThreadPump* fPump = nullptr;
-	std::string fDirectory;
-	std::vector<std::string> fFiles;
+	qbtest::ScratchFolder fFolder{"quellbrook-clipboard"};
 };
 
 TEST_P(DisplayClipboardTest, TextSetHereIsPastedByAnotherProgramAndTextItCopiesIsReadHere)

@@ -6,100 +6,29 @@
 // gtest before Xlib, whose macros (None, Bool) clash with gtest's names.
 #include <gtest/gtest.h>
 
-#include "E2eProcess.h"
-#include "Wait.h"
-#include "XServerTest.h"
-#include "XDriver.h"
+#include "ViewerProgramTest.h"
 
 #include <fcntl.h>
-#include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
 using namespace qb::e2e;
-using qbtest::kPatienceMs;
-using qbtest::WaitFor;
 
-// Where the list's rows start in the window, and their height.
-const int kListTop = 29;
-const int kRowHeight = 16;
-const uint32_t kErrorTint = 0xffd6d6;
-const uint32_t kNoticeTint = 0xd6e4ff;
-const uint32_t kPlain = 0xffffff;
-
-void Write(const std::string& path, const std::string& text, const char* mode = "a")
-{
-	FILE* file = fopen(path.c_str(), mode);
-	ASSERT_NE(file, nullptr);
-	fputs(text.c_str(), file);
-	fclose(file);
-}
-
-class FollowTest : public XServerTest {
+class FollowTest : public ViewerProgramTest {
 protected:
 	void SetUp() override
 	{
-		XServerTest::SetUp();
+		ViewerProgramTest::SetUp();
 		if (IsSkipped() || HasFatalFailure())
 			return;
-		std::string pattern = ::testing::TempDir() + "quellbrook-tail-follow-XXXXXX";
-		ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
-		fDirectory = pattern;
-		fPath = fDirectory + "/followed.log";
-		fDriver.reset(new qb::XDriver(fServer.DisplayName().c_str()));
-		ASSERT_TRUE(fDriver->IsOpen());
+		fPath = Path("followed.log");
 	}
 
-	void TearDown() override
-	{
-		fDriver.reset();
-		fProgram.Stop();
-		if (!fDirectory.empty()) {
-			unlink(fPath.c_str());
-			rmdir(fDirectory.c_str());
-		}
-	}
-
-	// Starts the viewer with arguments and waits for its window, whose title
-	// is as given (or starts so, before a '*' at its end).
-	void Start(const std::vector<std::string>& arguments, const std::string& title)
-	{
-		ASSERT_TRUE(fProgram.Start(QB_TAIL_PROGRAM, arguments, fServer.ClientEnvironment(), false));
-		fWindow = fDriver->WaitForWindow(title.c_str(), kPatienceMs);
-		ASSERT_NE(fWindow, 0u) << "no window titled " << title;
-	}
-
-	// The whole title, or its start before a '*' at its end.
-	bool TitleShows(const std::string& title) { return fDriver->WindowExists(title.c_str()); }
-
-	// Whether one capture of the window shows rows 0, 1, ... with these
-	// background colours, read right of any text they have.
-	bool RowsBecome(const std::vector<uint32_t>& colours)
-	{
-		return WaitFor([&] {
-			qb::XImageData image;
-			if (!fDriver->Capture(fWindow, &image) || image.width < 800)
-				return false;
-			for (size_t row = 0; row < colours.size(); row++) {
-				const int y = kListTop + int(row) * kRowHeight + kRowHeight / 2;
-				if ((image.At(780, y) & 0xffffff) != colours[row])
-					return false;
-			}
-			return true;
-		});
-	}
-
-	ChildProcess fProgram;
-	std::unique_ptr<qb::XDriver> fDriver;
-	::Window fWindow = 0;
-	std::string fDirectory;
 	std::string fPath;
 };
 
@@ -166,8 +95,9 @@ TEST_F(FollowTest, EveryLineShowsThroughCutsRotationsAndAFolderInTheWay)
 	EXPECT_TRUE(WaitFor([&] { return TitleShows(fPath + " - 7 lines, *"); }));
 
 	// Moved away, written to once more, and a new file made.
-	ASSERT_EQ(rename(fPath.c_str(), (fPath + ".1").c_str()), 0);
-	Write(fPath + ".1", "c0\n");
+	const std::string rotated = Path("followed.log.1");
+	ASSERT_EQ(rename(fPath.c_str(), rotated.c_str()), 0);
+	Write(rotated, "c0\n");
 	Write(fPath, "c1\n", "w");
 	EXPECT_TRUE(WaitFor([&] { return TitleShows(fPath + " - 9 lines, *"); }));
 
@@ -179,7 +109,6 @@ TEST_F(FollowTest, EveryLineShowsThroughCutsRotationsAndAFolderInTheWay)
 	Write(fPath, "d1\n", "w");
 	EXPECT_TRUE(WaitFor([&] { return TitleShows(fPath + " - 10 lines, *"); }));
 	EXPECT_TRUE(RowsBecome({kPlain, kNoticeTint}));
-	unlink((fPath + ".1").c_str());
 }
 
 TEST_F(FollowTest, AnEndlessLineIsShownCutAndCounted)

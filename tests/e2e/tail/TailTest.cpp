@@ -6,16 +6,10 @@
 // gtest before Xlib, whose macros (None, Bool) clash with gtest's names.
 #include <gtest/gtest.h>
 
-#include "E2eProcess.h"
-#include "XDriver.h"
-#include "XServerTest.h"
+#include "ViewerProgramTest.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-
-#include <stdio.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <functional>
 #include <sstream>
@@ -25,24 +19,6 @@
 namespace {
 
 using namespace qb::e2e;
-
-// Where the list's rows start in the window, and their height and the x of
-// their text.
-const int kListLeft = 1;
-const int kListTop = 29;
-const int kRowHeight = 16;
-const int kTextLeft = kListLeft + 92;
-const uint32_t kErrorTint = 0xffd6d6;
-const uint32_t kPlain = 0xffffff;
-const uint32_t kSelected = 0xc0c0c0;
-
-void Append(const std::string& path, const std::string& text, const char* mode = "a")
-{
-	FILE* file = fopen(path.c_str(), mode);
-	ASSERT_NE(file, nullptr);
-	fputs(text.c_str(), file);
-	fclose(file);
-}
 
 // The text of the CLIPBOARD selection as UTF8_STRING, asked for as any client
 // would; empty when nobody owns it or no answer came.
@@ -83,89 +59,42 @@ std::string ReadClipboard(const std::string& displayName)
 	return text;
 }
 
-// One capture of the window: every row is read from the same picture, so
-// what a test waits for and what it then checks are the same frame.
-struct Shown {
-	qb::XImageData image;
+// A row's text, as pixels: as much as the tests' lines take.
+std::vector<uint32_t> RowText(const Shown& shown, int row)
+{
+	return shown.RowText(row, 240);
+}
 
-	// The colour of a row's background, right of any text it has; 0 when the
-	// capture failed.
-	uint32_t RowColour(int row) const
-	{
-		if (image.width < 800)
-			return 0;
-		return image.At(780, kListTop + row * kRowHeight + kRowHeight / 2) & 0xffffff;
-	}
+// How many pixels of a row's text differ from its background.
+size_t Inked(const Shown& shown, int row)
+{
+	const uint32_t background = shown.RowColour(row);
+	size_t inked = 0;
+	for (uint32_t pixel : RowText(shown, row))
+		inked += pixel != background ? 1 : 0;
+	return inked;
+}
 
-	// A row's text, as pixels.
-	std::vector<uint32_t> RowText(int row) const
-	{
-		std::vector<uint32_t> pixels;
-		if (image.width < kTextLeft + 240)
-			return pixels;
-		for (int y = kListTop + row * kRowHeight; y < kListTop + (row + 1) * kRowHeight; y++) {
-			for (int x = kTextLeft; x < kTextLeft + 240; x++)
-				pixels.push_back(image.At(x, y) & 0xffffff);
-		}
-		return pixels;
-	}
+// The row shows a line: text on the background given.
+bool ShowsLine(const Shown& shown, int row, uint32_t background)
+{
+	return shown.RowColour(row) == background && Inked(shown, row) > 0;
+}
 
-	// How many pixels of a row's text differ from its background.
-	size_t Inked(int row) const
-	{
-		const uint32_t background = RowColour(row);
-		size_t inked = 0;
-		for (uint32_t pixel : RowText(row))
-			inked += pixel != background ? 1 : 0;
-		return inked;
-	}
-
-	// The row shows a line: text on the background given.
-	bool ShowsLine(int row, uint32_t background) const
-	{
-		return RowColour(row) == background && Inked(row) > 0;
-	}
-};
-
-class TailTest : public XServerTest {
+class TailTest : public ViewerProgramTest {
 protected:
 	void SetUp() override
 	{
-		XServerTest::SetUp();
+		ViewerProgramTest::SetUp();
 		if (IsSkipped() || HasFatalFailure())
 			return;
-		std::string pattern = ::testing::TempDir() + "quellbrook-tail-e2e-XXXXXX";
-		ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
-		fDirectory = pattern;
-		fPath = fDirectory + "/watched.log";
-		fDriver.reset(new qb::XDriver(fServer.DisplayName().c_str()));
-		ASSERT_TRUE(fDriver->IsOpen());
-	}
-
-	void TearDown() override
-	{
-		fDriver.reset();
-		fProgram.Stop();
-		if (!fDirectory.empty()) {
-			unlink(fPath.c_str());
-			rmdir(fDirectory.c_str());
-		}
+		fPath = Path("watched.log");
 	}
 
 	void StartOn(const std::string& contents)
 	{
-		Append(fPath, contents, "w");
-		ASSERT_TRUE(fProgram.Start(QB_TAIL_PROGRAM, {fPath}, fServer.ClientEnvironment(), false));
-		fWindow = fDriver->WaitForWindow((fPath + " - *").c_str(), kPatienceMs);
-		ASSERT_NE(fWindow, 0u) << "no window for " << fPath;
-	}
-
-	Shown Capture()
-	{
-		Shown shown;
-		if (!fDriver->Capture(fWindow, &shown.image))
-			shown.image = qb::XImageData();
-		return shown;
+		Write(fPath, contents, "w");
+		Start({fPath}, fPath + " - *");
 	}
 
 	// Waits until one capture shows what `holds` asks for; `shown` is left
@@ -184,15 +113,11 @@ protected:
 		std::ostringstream text;
 		for (int row = 0; row < 2; row++) {
 			text << "row " << row << ": background " << std::hex << shown.RowColour(row)
-				<< std::dec << ", " << shown.Inked(row) << " pixels of text; ";
+				<< std::dec << ", " << Inked(shown, row) << " pixels of text; ";
 		}
 		return text.str();
 	}
 
-	ChildProcess fProgram;
-	std::unique_ptr<qb::XDriver> fDriver;
-	::Window fWindow = 0;
-	std::string fDirectory;
 	std::string fPath;
 };
 
@@ -200,17 +125,17 @@ TEST_F(TailTest, LinesWrittenToAFollowedFileAppearOnTop)
 {
 	StartOn("the first line\n");
 	Shown shown;
-	ASSERT_TRUE(WaitForShown([](const Shown& s) { return s.ShowsLine(0, kPlain); }, &shown))
+	ASSERT_TRUE(WaitForShown([](const Shown& s) { return ShowsLine(s, 0, kPlain); }, &shown))
 		<< Describe(shown);
 
-	Append(fPath, "ERROR written while watched\n");
+	Write(fPath, "ERROR written while watched\n");
 	EXPECT_TRUE(WaitForShown([](const Shown& s) {
-		return s.ShowsLine(0, kErrorTint) && s.ShowsLine(1, kPlain);
+		return ShowsLine(s, 0, kErrorTint) && ShowsLine(s, 1, kPlain);
 	}, &shown)) << Describe(shown);
 
-	Append(fPath, "and a plain one\n");
+	Write(fPath, "and a plain one\n");
 	EXPECT_TRUE(WaitForShown([](const Shown& s) {
-		return s.ShowsLine(0, kPlain) && s.ShowsLine(1, kErrorTint);
+		return ShowsLine(s, 0, kPlain) && ShowsLine(s, 1, kErrorTint);
 	}, &shown)) << Describe(shown);
 }
 
@@ -221,11 +146,11 @@ TEST_F(TailTest, ControlCPutsTheSelectedLineOnTheClipboard)
 	// Both lines are in before the click picks the older one.
 	Shown shown;
 	ASSERT_TRUE(WaitForShown([](const Shown& s) {
-		return s.ShowsLine(0, kPlain) && s.ShowsLine(1, kPlain);
+		return ShowsLine(s, 0, kPlain) && ShowsLine(s, 1, kPlain);
 	}, &shown)) << Describe(shown);
 
 	fDriver->Click(fWindow, 400, kListTop + kRowHeight + kRowHeight / 2);
-	ASSERT_TRUE(WaitForShown([](const Shown& s) { return s.ShowsLine(1, kSelected); }, &shown))
+	ASSERT_TRUE(WaitForShown([](const Shown& s) { return ShowsLine(s, 1, kSelected); }, &shown))
 		<< Describe(shown);
 	ASSERT_TRUE(fDriver->Key(fWindow, "Control_L+c"));
 	std::string pasted;
@@ -244,13 +169,13 @@ TEST_F(TailTest, CjkTextDrawsGlyphsAndNotMissingGlyphBoxes)
 	// read from the capture that showed them both drawn.
 	Shown shown;
 	WaitForShown([](const Shown& s) {
-		return s.ShowsLine(1, kPlain) && s.Inked(0) > 40 && s.RowText(0) != s.RowText(1);
+		return ShowsLine(s, 1, kPlain) && Inked(s, 0) > 40 && RowText(s, 0) != RowText(s, 1);
 	}, &shown);
-	const std::vector<uint32_t> cjk = shown.RowText(0);
-	const std::vector<uint32_t> boxes = shown.RowText(1);
+	const std::vector<uint32_t> cjk = RowText(shown, 0);
+	const std::vector<uint32_t> boxes = RowText(shown, 1);
 	ASSERT_FALSE(cjk.empty());
-	EXPECT_TRUE(shown.ShowsLine(1, kPlain)) << Describe(shown);
-	EXPECT_GT(shown.Inked(0), 40u);
+	EXPECT_TRUE(ShowsLine(shown, 1, kPlain)) << Describe(shown);
+	EXPECT_GT(Inked(shown, 0), 40u);
 	EXPECT_NE(cjk, boxes);
 }
 
@@ -264,7 +189,7 @@ TEST_F(TailTest, CopyAndPauseWorkWhateverLayoutIsActive)
 	const std::vector<std::string> lines = {"first", "second", "third", "fourth"};
 	StartOn("first\nsecond\nthird\nfourth\n");
 	Shown shown;
-	ASSERT_TRUE(WaitForShown([](const Shown& s) { return s.ShowsLine(3, kPlain); }, &shown))
+	ASSERT_TRUE(WaitForShown([](const Shown& s) { return ShowsLine(s, 3, kPlain); }, &shown))
 		<< Describe(shown);
 	const int keyC = fDriver->KeycodeOf("c");
 	const int keyP = fDriver->KeycodeOf("p");
