@@ -173,18 +173,9 @@ std::string X11OpenFailure(const char* name, int error)
 			return "the host " + host + " is unknown";
 		freeaddrinfo(found);
 	}
-	switch (error) {
-		case ECONNREFUSED:
-		case ENOENT:
-			return "no X server answers there";
-		case EHOSTUNREACH:
-		case ENETUNREACH:
-		case ETIMEDOUT:
-		case EACCES:
-		case EPERM:
-			return strerror(error);
-	}
-	// It answered: perhaps it has not that many screens.
+	// A server that answers on screen 0 may have fewer screens than asked
+	// for. Asked first: errno after a connection that was made but refused
+	// can be left over from anything Xlib tried on the way.
 	const long asked = strtol(screen.c_str(), NULL, 10);
 	if (asked > 0) {
 		std::string first = display.substr(0, colon + 1) + number + ".0";
@@ -195,7 +186,19 @@ std::string X11OpenFailure(const char* name, int error)
 				return "the server has no screen " + screen + " (it has "
 					+ std::to_string(count) + ")";
 			}
+			return "the server refused the connection";
 		}
+	}
+	switch (error) {
+		case ECONNREFUSED:
+		case ENOENT:
+			return "no X server answers there";
+		case EHOSTUNREACH:
+		case ENETUNREACH:
+		case ETIMEDOUT:
+		case EACCES:
+		case EPERM:
+			return strerror(error);
 	}
 	return "the server refused the connection";
 }
