@@ -13,6 +13,8 @@
 
 #include <pixman.h>
 
+#include <vector>
+
 class BView;
 
 namespace qb {
@@ -46,8 +48,17 @@ public:
 
 	render::Surface& Surface() { return fSurface; }
 	const render::Surface& Surface() const { return fSurface; }
+	// The buffer for reading, with the pixels that copies moved on the
+	// display alone brought back.
+	const render::Surface& SurfaceAsShown();
 	// The content area changed size; its new pixels are not drawn yet.
 	void ResizeSurface(float width, float height);
+	// The pixels go to the native window's store, or back to ordinary memory
+	// (NULL) before it goes.
+	void UseStore(render::PixelStore* store);
+	// A drawing operation is about to write inside clip (outside an update
+	// pass, which prepares its area itself).
+	void PrepareToDraw(const pixman_region32_t& clip);
 
 	// Geometry of the tree changed: every clipping cache is stale.
 	void GeometryChanged();
@@ -85,7 +96,13 @@ public:
 private:
 	// The pixel moves a display is told of, before and after the surface's.
 	void PresentBeforeCopy();
-	void ShowCopy(const pixman_region32_t& landed, int32 dx, int32 dy);
+	// Has the display make the move; false when the buffer must make it too.
+	bool DisplayMoves(const pixman_region32_t& landed, int32 dx, int32 dy);
+	// The display may still read from the buffer: it is done before it is written.
+	void BeforeWriting();
+	// The moved pixels inside area come back into the buffer, or are
+	// repainted where the display has not kept them.
+	void BringBack(const pixman_region32_t& area);
 	// Posts the update message unless one is on its way.
 	void PostUpdate();
 	void DrawViewUpdate(BView* view, pixman_region32_t& part);
@@ -99,6 +116,11 @@ private:
 	bool fInUpdatePass;
 	bool fSyncAfterPass;  // a Sync came during the update pass
 	render::DamageList fDamage;
+	// Where the buffer holds other pixels than the display shows: a copy the
+	// display made alone moved them there.
+	pixman_region32_t fStale;
+	pixman_region32_t fStaleScratch;
+	std::vector<render::IntRect> fShownRects;  // damage less the stale pixels
 
 	uint32 fGeometryStamp;
 	uint32 fClipStamp;
