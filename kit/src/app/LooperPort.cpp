@@ -132,10 +132,18 @@ status_t LooperPort::Lock(bigtime_t timeout)
 
 void LooperPort::Unlock()
 {
+	bool last;
 	{
 		std::lock_guard<std::mutex> lock(fMutex);
 		if (fOwner != find_thread(NULL))
 			return;
+		last = fLockCount == 1;
+	}
+	// Only the owner changes the count: the last level stays the last.
+	if (last && fReleaseHook)
+		fReleaseHook();
+	{
+		std::lock_guard<std::mutex> lock(fMutex);
 		if (--fLockCount > 0)
 			return;
 		fOwner = -1;

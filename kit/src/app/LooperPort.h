@@ -57,6 +57,10 @@ public:
 
 	// Posting to the application wakes the main-thread pump.
 	void SetWakesPump(bool wakes) { fWakesPump = wakes; }
+	// Runs on the thread that lets the last level of the lock go, while it
+	// still holds it (a window posts the update it left undrawn). Set before
+	// other threads can lock, cleared once none holds the lock.
+	void SetReleaseHook(std::function<void()> hook) { fReleaseHook = std::move(hook); }
 
 	// Starts the looper's thread running body and returns once its id is
 	// known; self keeps the port alive for as long as the thread runs.
@@ -97,6 +101,7 @@ private:
 	bool fStopping;
 	bool fClosed;
 	bool fWakesPump;
+	std::function<void()> fReleaseHook;
 	BLooper* fLooper;
 
 	std::thread fThread;

@@ -8,6 +8,8 @@
 #include <Messenger.h>
 #include <View.h>
 
+#include "app/LooperAccess.h"
+#include "app/LooperPort.h"
 #include "app/WindowRegistry.h"
 #include "display/Display.h"
 #include "display/InputMessages.h"
@@ -42,10 +44,13 @@ BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags,
 
 	qb::display::WindowLink::Register(this, fState->Link());
 	qb::RegisterWindow(this, this);
+	WindowState* state = fState;
+	qb::LooperAccess::PortOf(this)->SetReleaseHook([state] { state->Updates().LockReleasing(); });
 }
 
 BWindow::~BWindow()
 {
+	qb::LooperAccess::PortOf(this)->SetReleaseHook(nullptr);
 	fState->Lifecycle().Close();
 	// The views go on this thread, each told it leaves the window.
 	BView* root = fState->Root();

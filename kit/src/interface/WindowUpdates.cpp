@@ -64,6 +64,7 @@ WindowUpdates::WindowUpdates(WindowState& state, float width, float height)
 	: fState(state),
 	  fSurface(SurfaceSide(width), SurfaceSide(height)),
 	  fUpdatePending(false),
+	  fUpdateWanted(false),
 	  fInUpdatePass(false),
 	  fSyncAfterPass(false),
 	  fGeometryStamp(1),
@@ -225,7 +226,25 @@ bool WindowUpdates::NeedsUpdate() const
 
 void WindowUpdates::PostUpdate()
 {
-	if (!fUpdatePending && !fState.Lifecycle().IsClosed()) {
+	if (fUpdatePending || fState.Lifecycle().IsClosed())
+		return;
+	BWindow* window = fState.Window();
+	if (window->IsLocked() && window->Thread() != find_thread(NULL)) {
+		// As a batch does, the holder mostly draws it itself, and the window's
+		// thread need not wake for nothing.
+		fUpdateWanted = true;
+		return;
+	}
+	fUpdatePending = true;
+	window->PostMessage(kUpdateMessage);
+}
+
+void WindowUpdates::LockReleasing()
+{
+	if (!fUpdateWanted)
+		return;
+	fUpdateWanted = false;
+	if (NeedsUpdate() && !fUpdatePending && !fState.Lifecycle().IsClosed()) {
 		fUpdatePending = true;
 		fState.Window()->PostMessage(kUpdateMessage);
 	}

@@ -73,6 +73,9 @@ public:
 	// The update message the window posted itself has arrived: the next
 	// invalidation posts another.
 	void UpdateMessageTaken() { fUpdatePending = false; }
+	// A thread is letting the window's lock go: the update it left undrawn
+	// is posted now.
+	void LockReleasing();
 	void DrawPendingUpdates();
 
 	// Copies the visible pixels of a view inside from by (dx, dy), clipped to
@@ -113,6 +116,9 @@ private:
 	pixman_region32_t fUpdate;  // being drawn by the update pass
 	pixman_region32_t fScratch[3];
 	bool fUpdatePending;
+	// Invalidated by a thread holding the lock, which may draw the update
+	// itself before it lets the lock go.
+	bool fUpdateWanted;
 	bool fInUpdatePass;
 	bool fSyncAfterPass;  // a Sync came during the update pass
 	render::DamageList fDamage;
