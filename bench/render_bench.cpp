@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The software canvas: fill throughput, pixel copies against a plain memmove,
-// one cached line of text and one of mixed directions. Prints its headline
-// figures after the table.
+// one cached line of text and one of mixed directions, and a long mixed line
+// full of brackets against one of letters. Prints its headline figures after
+// the table.
 #include "render/Render.h"
 
 #include <Font.h>
@@ -135,6 +136,32 @@ void BM_DrawStringBidi(benchmark::State& state)
 }
 BENCHMARK(BM_DrawStringBidi)->Unit(benchmark::kMicrosecond);
 
+// A Hebrew word and 20,000 pairs of brackets (or of letters) measured: the
+// brackets are paired by the bidirectional algorithm.
+void MeasureLongMixedLine(benchmark::State& state, const char* pair)
+{
+	std::string line = "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d ";
+	for (int i = 0; i < 20000; i++)
+		line += pair;
+	qb::render::FontFace* face = qb::FaceOf(*be_plain_font);
+	for (auto _ : state) {
+		float width = qb::render::StringWidth(face, line.c_str(), int32(line.size()));
+		benchmark::DoNotOptimize(width);
+	}
+}
+
+void BM_MeasureLineOfBrackets(benchmark::State& state)
+{
+	MeasureLongMixedLine(state, "()");
+}
+BENCHMARK(BM_MeasureLineOfBrackets)->Unit(benchmark::kMillisecond);
+
+void BM_MeasureLineOfLetters(benchmark::State& state)
+{
+	MeasureLongMixedLine(state, "ab");
+}
+BENCHMARK(BM_MeasureLineOfLetters)->Unit(benchmark::kMillisecond);
+
 // Shows the usual table and keeps each benchmark's real time per iteration, in microseconds.
 class RecordingReporter : public benchmark::ConsoleReporter {
 public:
@@ -183,6 +210,8 @@ int main(int argc, char** argv)
 	double move = reporter.Microseconds("BM_Memmove");
 	double text = reporter.Microseconds("BM_DrawString");
 	double bidi = reporter.Microseconds("BM_DrawStringBidi");
+	double brackets = reporter.Microseconds("BM_MeasureLineOfBrackets");
+	double letters = reporter.Microseconds("BM_MeasureLineOfLetters");
 	if (fill > 0)
 		printf("fill_mpx_s: %.0f\n", double(kFillSide) * kFillSide / fill);
 	if (copy > 0 && move > 0)
@@ -191,5 +220,7 @@ int main(int argc, char** argv)
 		printf("drawstring_us: %.2f\n", text);
 	if (bidi > 0)
 		printf("drawstring_bidi_us: %.2f\n", bidi);
+	if (brackets > 0 && letters > 0)
+		printf("brackets_vs_letters: %.2f\n", brackets / letters);
 	return 0;
 }

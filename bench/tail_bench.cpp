@@ -17,7 +17,20 @@
 //                              viewer's threads in 10 s
 //   tail_close_ms_under_flood  on Xvfb, 1,000,000 lines a second on standard input: the
 //                              time from the window's close request to the exit
+//   tail_filter_change_ms      in the viewer's window on the headless display, 10,000 kept
+//                              lines of 100 bytes: a key typed into the filter field (each
+//                              one a new filter), until the list shows what it lets through
+//                              and has drawn it; the median of the keys typed
+//   tail_ansi_ingest_vs_plain  10,000,000 lines of 100 bytes, each with one span coloured as
+//                              grep --color=always colours a match, --once through a pipe,
+//                              over the same lines plain (lines of 52 bytes beside it)
+#include "SourceLines.h"
+#include "TailWindow.h"
 #include "XDriver.h"
+
+#include <Application.h>
+#include <InterfaceDefs.h>
+#include <KitTesting.h>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -89,18 +102,23 @@ void ReportMilliseconds(const char* figure, const char* what, const std::vector<
 	printf("%s: %.1f\n", figure, 1000 * Median(seconds));
 }
 
-// kLinesPerBlock different lines of kLineBytes each, newline included.
-std::string LineBlock()
+// kLinesPerBlock different lines of lineBytes each, newline included; with
+// coloured, the level is coloured as grep --color=always colours a match,
+// the text the same.
+std::string LineBlock(size_t lineBytes = kLineBytes, bool coloured = false)
 {
 	std::string block;
-	char line[kLineBytes + 1];
+	std::string line;
+	char time[32];
 	for (int i = 0; i < kLinesPerBlock; i++) {
-		int length = snprintf(line, sizeof(line), "2026-12-22 10:%02d:%02d.%03d INFO worker-%d item %d",
-			i / 60 % 60, i % 60, i % 1000, i % 8, i);
+		snprintf(time, sizeof(time), "2026-12-22 10:%02d:%02d.%03d", i / 60 % 60, i % 60, i % 1000);
+		const std::string rest = " worker-" + std::to_string(i % 8) + " item " + std::to_string(i);
+		line = std::string(time) + " INFO" + rest;
 		// Padded with spaces to the same length.
-		memset(line + length, ' ', kLineBytes - size_t(length));
-		line[kLineBytes - 1] = '\n';
-		block.append(line, kLineBytes);
+		line.append(lineBytes - 1 - line.size(), ' ');
+		if (coloured)
+			line.replace(24, 4, "\x1b[01;31m\x1b[KINFO\x1b[m\x1b[K");
+		block += line + "\n";
 	}
 	return block;
 }
@@ -122,9 +140,9 @@ bool WriteAll(int fd, const char* data, size_t size)
 // A child writing lines into fd: blocks of lines as fast as the reader takes
 // them, or, with linesPerSecond, paced every millisecond; until count lines
 // (0: until the reader goes).
-pid_t StartWriter(int fd, long long count, long long linesPerSecond)
+pid_t StartWriter(int fd, long long count, long long linesPerSecond,
+	const std::string& block = LineBlock())
 {
-	const std::string block = LineBlock();
 	pid_t pid = fork();
 	if (pid != 0)
 		return pid;
@@ -186,17 +204,17 @@ struct Finished {
 	int status;
 };
 
-// Pipes count lines into program and waits for it; its output to output
-// unless -1.
+// Pipes count lines of block into program and waits for it; its output to
+// output unless -1.
 Finished PipeThrough(const std::string& program, const std::vector<std::string>& arguments,
-	long long count, int output = -1)
+	long long count, int output = -1, const std::string& block = LineBlock())
 {
 	int fds[2];
 	// Only the writer and the reader may hold the pipe's ends, or it never ends.
 	if (pipe2(fds, O_CLOEXEC) != 0)
 		return Finished{-1, -1, -1};
 	const double start = Now();
-	pid_t writer = StartWriter(fds[1], count, 0);
+	pid_t writer = StartWriter(fds[1], count, 0, block);
 	pid_t reader = Spawn(program, arguments, fds[0], {"QB_DISPLAY=headless"}, output);
 	close(fds[0]);
 	close(fds[1]);
@@ -243,6 +261,91 @@ void GrepAgainstGrep()
 	printf("  10,000,000 lines through '%s': quellbrook-tail %.3f s, grep -E -c %.3f s "
 		"(medians of 3)\n", expression.c_str(), Median(ours), Median(theirs));
 	printf("tail_grep_vs_grep: %.2f\n", Median(ours) / Median(theirs));
+}
+
+void AnsiIngest()
+{
+	const long long lines = 10000000;
+	const std::vector<std::string> arguments = {"--once", "--lines", "10000"};
+	double ratio = 0;
+	for (size_t lineBytes : {size_t(100), kLineBytes}) {
+		const std::string plain = LineBlock(lineBytes);
+		const std::string coloured = LineBlock(lineBytes, true);
+		std::vector<double> plainTimes;
+		std::vector<double> colouredTimes;
+		for (int round = 0; round < 3; round++) {
+			plainTimes.push_back(PipeThrough(QB_TAIL_PROGRAM, arguments, lines, -1, plain).seconds);
+			colouredTimes.push_back(
+				PipeThrough(QB_TAIL_PROGRAM, arguments, lines, -1, coloured).seconds);
+		}
+		const double shown = Median(colouredTimes) / Median(plainTimes);
+		printf("  10,000,000 lines of %zu bytes: coloured %.3f s, plain %.3f s, %.2f (medians of "
+			"3; the coloured lines are %zu bytes)\n", lineBytes, Median(colouredTimes),
+			Median(plainTimes), shown, coloured.size() / kLinesPerBlock);
+		if (lineBytes == 100)
+			ratio = shown;
+	}
+	printf("tail_ansi_ingest_vs_plain: %.2f\n", ratio);
+}
+
+// The viewer's window over one source of 10,000 kept lines of 100 bytes: each
+// key typed into its filter field makes a new filter; the time from the key
+// to the list that shows what it lets through, drawn.
+void FilterChange()
+{
+	BApplication application("application/x-vnd.Harrowmont-Quellbrook-TailBench");
+	qb::testing::UseHeadlessDisplay();
+	const int32 kept = 10000;
+	tail::SystemClock clock;
+	tail::Arrival arrival;
+	tail::LiveFilter live;
+	tail::SourceLines source(size_t(kept), arrival);
+	{
+		const std::string block = LineBlock(100);
+		tail::SourceLines::Writer writer(source);
+		for (int32 i = 0; i < kept; i++)
+			writer.Add(clock.Wall(), block.data() + size_t(i) * 100, 99, tail::LineKind::kWhole);
+	}
+	tail::ViewerSettings settings;
+	settings.sources = {"bench"};
+	settings.capacity = kept;
+	settings.runFrames = false;
+	tail::TailWindow* window = new tail::TailWindow(settings, {&source}, live, clock);
+	window->Show();
+	window->PostMessage(tail::kFrame);
+	qb::testing::WaitForIdle(window);
+	window->Lock();
+	window->FilterField()->MakeFocus(true);
+	window->Unlock();
+
+	auto shows = [&](uint64 before) {
+		window->Lock();
+		const bool shown = window->ShownGeneration() > before
+			&& window->ShownGeneration() == live.Generation();
+		window->Unlock();
+		return shown;
+	};
+	std::vector<double> times;
+	const std::string typed = "worker-3";
+	const char backspace[] = {char(B_BACKSPACE), 0};
+	for (int round = 0; round < 5; round++) {
+		std::vector<std::string> keys;
+		for (char c : typed)
+			keys.push_back(std::string(1, c));
+		keys.insert(keys.end(), typed.size(), backspace);
+		for (const std::string& key : keys) {
+			const uint64 before = live.Generation();
+			const double start = Now();
+			qb::testing::KeyDown(window, key.c_str());
+			while (!shows(before) && Now() - start < 20)
+				usleep(100);
+			qb::testing::WaitForIdle(window);
+			times.push_back(Now() - start);
+		}
+	}
+	window->Lock();
+	window->Quit();
+	ReportMilliseconds("tail_filter_change_ms", "keys typed", times);
 }
 
 // Resident memory of a running process, in KiB; -1 once it is gone.
@@ -385,12 +488,15 @@ public:
 			_exit(127);
 		}
 		close(fds[1]);
-		char number[16] = {0};
-		ssize_t got = read(fds[0], number, sizeof(number) - 1);
+		// The number comes with a newline, in as many reads as it takes.
+		std::string number;
+		char byte;
+		while (read(fds[0], &byte, 1) == 1 && byte != '\n')
+			number += byte;
 		close(fds[0]);
-		if (got <= 0)
+		if (number.empty())
 			return false;
-		fName = ":" + std::to_string(atoi(number));
+		fName = ":" + number;
 		return true;
 	}
 	~VirtualServer()
@@ -561,13 +667,13 @@ void CloseUnderFlood(const VirtualServer& server)
 
 }  // namespace
 
-// With names (ingest, grep, growth, long-lines, open, latency, idle, close),
-// only those figures.
+// With names (ingest, ansi, grep, growth, long-lines, open, filter, latency,
+// idle, close), only those figures.
 int main(int argc, char** argv)
 {
 	setvbuf(stdout, NULL, _IOLBF, 0);
-	const std::vector<std::string> names = {"ingest", "grep", "growth", "long-lines", "open",
-		"latency", "idle", "close"};
+	const std::vector<std::string> names = {"ingest", "ansi", "grep", "growth", "long-lines",
+		"open", "filter", "latency", "idle", "close"};
 	std::vector<std::string> chosen;
 	for (int i = 1; i < argc; i++) {
 		if (std::find(names.begin(), names.end(), argv[i]) != names.end())
@@ -578,6 +684,8 @@ int main(int argc, char** argv)
 	};
 	if (wanted("ingest"))
 		Ingest();
+	if (wanted("ansi"))
+		AnsiIngest();
 	if (wanted("grep"))
 		GrepAgainstGrep();
 	if (wanted("growth"))
@@ -586,6 +694,8 @@ int main(int argc, char** argv)
 		MemoryAfterLongLines();
 	if (wanted("open"))
 		OpenBigFile();
+	if (wanted("filter"))
+		FilterChange();
 	if (!wanted("latency") && !wanted("idle") && !wanted("close"))
 		return 0;
 	VirtualServer server;

@@ -23,8 +23,7 @@ std::string ErrorText(int code)
 
 }  // namespace
 
-std::unique_ptr<RegexFilter> RegexFilter::Compile(const std::string& expression,
-	std::string* error)
+std::shared_ptr<const Regex> Regex::Compile(const std::string& expression, std::string* error)
 {
 	const std::string prefix = "bad regular expression '" + expression + "': ";
 	PCRE2_UCHAR* converted = NULL;
@@ -35,47 +34,88 @@ std::unique_ptr<RegexFilter> RegexFilter::Compile(const std::string& expression,
 		*error = prefix + ErrorText(status);
 		return nullptr;
 	}
-	std::unique_ptr<RegexFilter> filter(new RegexFilter());
+	std::shared_ptr<Regex> regex(new Regex());
+	regex->fExpression = expression;
 	int code = 0;
 	PCRE2_SIZE offset = 0;
-	filter->fCode = pcre2_compile(converted, convertedLength, 0, &code, &offset, NULL);
+	regex->fCode = pcre2_compile(converted, convertedLength, 0, &code, &offset, NULL);
 	pcre2_converted_pattern_free(converted);
-	if (filter->fCode == NULL) {
+	if (regex->fCode == NULL) {
 		*error = prefix + ErrorText(code);
 		return nullptr;
 	}
 	// Without the JIT (a system that forbids it) the interpreter runs, bounded alike.
-	filter->fJit = pcre2_jit_compile(filter->fCode, PCRE2_JIT_COMPLETE) == 0;
-	if (filter->fJit)
-		filter->fStack = pcre2_jit_stack_create(32 * 1024, kJitStackBytes, NULL);
-	filter->fContext = pcre2_match_context_create(NULL);
-	filter->fData = pcre2_match_data_create(1, NULL);
-	if (filter->fContext == NULL || filter->fData == NULL) {
-		*error = prefix + "out of memory";
-		return nullptr;
-	}
-	pcre2_set_match_limit(filter->fContext, kMatchLimit);
-	if (filter->fStack != NULL)
-		pcre2_jit_stack_assign(filter->fContext, NULL, filter->fStack);
-	return filter;
+	regex->fJit = pcre2_jit_compile(regex->fCode, PCRE2_JIT_COMPLETE) == 0;
+	return regex;
 }
 
-RegexFilter::~RegexFilter()
+Regex::~Regex()
+{
+	pcre2_code_free(fCode);
+}
+
+Matcher::Matcher()
+	:
+	fContext(pcre2_match_context_create(NULL)),
+	fData(pcre2_match_data_create(1, NULL)),
+	fStack(pcre2_jit_stack_create(32 * 1024, kJitStackBytes, NULL))
+{
+	if (fContext != NULL) {
+		pcre2_set_match_limit(fContext, kMatchLimit);
+		if (fStack != NULL)
+			pcre2_jit_stack_assign(fContext, NULL, fStack);
+	}
+}
+
+Matcher::~Matcher()
 {
 	pcre2_match_data_free(fData);
 	pcre2_match_context_free(fContext);
 	pcre2_jit_stack_free(fStack);
-	pcre2_code_free(fCode);
+}
+
+int Matcher::Run(const Regex& regex, const char* text, size_t length, size_t start)
+{
+	// Out of memory for the match data: nothing can be decided.
+	if (fData == NULL || fContext == NULL)
+		return PCRE2_ERROR_NOMEMORY;
+	PCRE2_SPTR bytes = reinterpret_cast<PCRE2_SPTR>(text);
+	return regex.fJit ? pcre2_jit_match(regex.fCode, bytes, length, start, 0, fData, fContext)
+		: pcre2_match(regex.fCode, bytes, length, start, 0, fData, fContext);
+}
+
+LineFilter::Verdict Matcher::Match(const Regex& regex, const char* text, size_t length)
+{
+	const int status = Run(regex, text, length, 0);
+	if (status >= 0)
+		return LineFilter::kMatch;
+	return status == PCRE2_ERROR_NOMATCH ? LineFilter::kNoMatch : LineFilter::kUndecided;
+}
+
+bool Matcher::Find(const Regex& regex, const char* text, size_t length, size_t start,
+	size_t* first, size_t* end)
+{
+	if (start > length || Run(regex, text, length, start) < 0)
+		return false;
+	const PCRE2_SIZE* found = pcre2_get_ovector_pointer(fData);
+	*first = found[0];
+	// \K can end a match before its start.
+	*end = found[1] > found[0] ? found[1] : found[0];
+	return true;
+}
+
+std::unique_ptr<RegexFilter> RegexFilter::Compile(const std::string& expression,
+	std::string* error)
+{
+	std::shared_ptr<const Regex> regex = Regex::Compile(expression, error);
+	if (regex == nullptr)
+		return nullptr;
+	return std::unique_ptr<RegexFilter>(new RegexFilter(std::move(regex)));
 }
 
 LineFilter::Verdict RegexFilter::Match(const char* text, size_t length)
 {
-	PCRE2_SPTR bytes = reinterpret_cast<PCRE2_SPTR>(text);
-	const int status = fJit ? pcre2_jit_match(fCode, bytes, length, 0, 0, fData, fContext)
-		: pcre2_match(fCode, bytes, length, 0, 0, fData, fContext);
-	if (status >= 0)
-		return kMatch;
-	return status == PCRE2_ERROR_NOMATCH ? kNoMatch : kUndecided;
+	return fMatcher.Match(*fRegex, text, length);
 }
 
 }  // namespace tail

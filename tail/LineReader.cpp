@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "LineReader.h"
 
+#include "Escapes.h"
+
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -44,13 +46,13 @@ bool FolderOfExists(const std::string& path)
 
 }  // namespace
 
-LineReader::LineReader(const std::string& path, bool follow, PendingLines& pending,
+LineReader::LineReader(const std::string& path, bool follow, SourceLines& lines,
 	const Clock& clock, Engine engine)
 	:
 	fPath(path),
 	fNamed(!IsStandardInput(path)),
 	fFollow(follow),
-	fPending(pending),
+	fLines(lines),
 	fClock(clock),
 	fEngine(engine),
 	fBuffer(new char[kBlockBytes])
@@ -144,7 +146,7 @@ bool LineReader::Open(std::string* error)
 			}
 			fNameLost = true;
 			fLostReason = strerror(reason);
-			fPending.SetState(PendingLines::SourceState::kWaitingForFile);
+			fLines.SetState(SourceLines::SourceState::kWaitingForFile);
 			Notice("cannot open " + name + ": " + strerror(reason) + "; waiting for it");
 		} else if (S_ISDIR(info.st_mode)) {
 			close(fd);
@@ -229,13 +231,13 @@ void LineReader::Run()
 			FinishLine();
 			if (fFollow)
 				Notice((fNamed ? "'" + fPath + "'" : std::string("standard input")) + " ended");
-			fPending.SetState(PendingLines::SourceState::kEnded);
+			fLines.SetState(SourceLines::SourceState::kEnded);
 			break;
 		}
 		if (Wait() && !Stopping())
 			Recheck();
 	}
-	fPending.SetEnded();
+	fLines.SetEnded();
 }
 
 LineReader::ReadResult LineReader::ReadBlock()
@@ -296,7 +298,7 @@ void LineReader::Inaccessible(const std::string& reason)
 	fNameLost = true;
 	fLostReason = reason;
 	Notice("'" + fPath + "' has become inaccessible: " + reason);
-	fPending.SetState(PendingLines::SourceState::kWaitingForFile);
+	fLines.SetState(SourceLines::SourceState::kWaitingForFile);
 }
 
 void LineReader::Recheck()
@@ -321,7 +323,7 @@ void LineReader::Recheck()
 	if (fFd >= 0 && named.st_dev == fDevice && named.st_ino == fInode) {
 		if (fNameLost) {
 			fNameLost = false;
-			fPending.SetState(PendingLines::SourceState::kReading);
+			fLines.SetState(SourceLines::SourceState::kReading);
 		}
 		return;
 	}
@@ -346,7 +348,7 @@ void LineReader::Recheck()
 	fNameLost = false;
 	Notice("'" + fPath + (appeared ? "' has appeared; following it from its start"
 		: "' has been replaced; following the new file from its start"));
-	fPending.SetState(PendingLines::SourceState::kReading);
+	fLines.SetState(SourceLines::SourceState::kReading);
 }
 
 bool LineReader::Wait()
@@ -402,7 +404,7 @@ void LineReader::PublishPartial()
 {
 	const std::string_view partial = fSplitter.Partial();
 	{
-		PendingLines::Writer writer(fPending);
+		SourceLines::Writer writer(fLines);
 		writer.SetPartial(fClock.Wall(), partial.data(),
 			partial.size() < kMaxLineBytes ? partial.size() : kMaxLineBytes);
 	}
@@ -410,18 +412,36 @@ void LineReader::PublishPartial()
 	fPublishedSize = partial.size();
 }
 
+LiveFilter::Setting LineReader::LiveSetting() const
+{
+	return fLive != nullptr ? fLive->Current() : LiveFilter::Setting();
+}
+
+bool LineReader::LiveChangedSince(uint64 generation) const
+{
+	return fLive != nullptr && fLive->Generation() != generation;
+}
+
+bool LineReader::DeliverUnfiltered(const char* data, size_t size)
+{
+	// Nothing that takes its time: the block's lines go in at once, the lock
+	// held only while they are cut and copied. A filter typed meanwhile is
+	// seen under the lock, before any line goes in.
+	const bigtime_t when = fClock.Wall();
+	SourceLines::Writer writer(fLines);
+	if (fLive != nullptr && fLive->Current().Active())
+		return false;
+	fSplitter.Feed(data, size, [&](const char* text, size_t length, bool cut) {
+		fLinesEnded++;
+		writer.Add(when, text, length, cut ? LineKind::kCut : LineKind::kWhole);
+	});
+	return true;
+}
+
 void LineReader::Deliver(const char* data, size_t size)
 {
-	if (fFilter == nullptr) {
-		// Nothing that takes its time: the block's lines go in at once, the
-		// lock held only while they are cut and copied.
-		const bigtime_t when = fClock.Wall();
-		PendingLines::Writer writer(fPending);
-		fSplitter.Feed(data, size, [&](const char* text, size_t length, bool cut) {
-			fLinesEnded++;
-			writer.Add(when, text, length, cut ? LineKind::kCut : LineKind::kWhole);
-		});
-	} else {
+	if (fFilter != nullptr || !DeliverUnfiltered(data, size)) {
+		fBlockHasEscapes = HasEscapes(data, size);
 		fSplitter.Feed(data, size, [&](const char* text, size_t length, bool cut) {
 			Consider(data, size, text, length, cut);
 		});
@@ -437,8 +457,10 @@ void LineReader::Consider(const char* block, size_t blockSize, const char* text,
 	fLinesEnded++;
 	if (Stopping())
 		return;
+	const bool inBlock = block != nullptr && text >= block && text + length <= block + blockSize;
 	if (fFilter != nullptr) {
-		const LineFilter::Verdict verdict = fFilter->Match(text, length);
+		const LineFilter::Verdict verdict = inBlock && !fBlockHasEscapes
+			? fFilter->Match(text, length) : fJudge.Match(*fFilter, text, length);
 		if (verdict != LineFilter::kMatch) {
 			fFiltered++;
 			if (verdict == LineFilter::kUndecided && !fUndecidedSaid) {
@@ -449,25 +471,54 @@ void LineReader::Consider(const char* block, size_t blockSize, const char* text,
 		}
 	}
 	const LineKind kind = cut ? LineKind::kCut : LineKind::kWhole;
-	if (block != nullptr && text >= block && text + length <= block + blockSize) {
-		fAccepted.push_back(Accepted{text, 0, length, kind});
+	if (inBlock) {
+		fAccepted.push_back(Accepted{text, 0, length, kind, true});
 	} else {
 		// In the splitter's buffer, which the next line reuses.
-		fAccepted.push_back(Accepted{nullptr, fSpill.size(), length, kind});
+		fAccepted.push_back(Accepted{nullptr, fSpill.size(), length, kind, true});
 		fSpill.append(text, length);
 	}
 }
 
 void LineReader::HandOver()
 {
-	if (!fAccepted.empty() || fFiltered > 0) {
-		const bigtime_t when = fClock.Wall();
-		PendingLines::Writer writer(fPending);
-		for (const Accepted& line : fAccepted) {
-			writer.Add(when, line.text != nullptr ? line.text : fSpill.data() + line.offset,
-				line.length, line.kind);
+	LiveFilter::Setting live = LiveSetting();
+	bool judged = false;
+	// Lines are accepted as shown: with no filter typed they stay so.
+	bool judgedBefore = false;
+	while (!judged && !Stopping()) {
+		// Outside the lock; a change of the filter meanwhile starts it over.
+		judged = true;
+		for (Accepted& line : fAccepted) {
+			if (!live.Active()) {
+				if (!judgedBefore)
+					break;
+				line.shown = true;
+				continue;
+			}
+			judgedBefore = true;
+			if (LiveChangedSince(live.generation)) {
+				judged = false;
+				break;
+			}
+			line.shown = line.text != nullptr
+				? fJudge.Shows(live, line.text, line.length, fBlockHasEscapes)
+				: fJudge.Shows(live, fSpill.data() + line.offset, line.length);
 		}
-		writer.Filtered(fFiltered);
+		if (judged && (!fAccepted.empty() || fFiltered > 0)) {
+			const bigtime_t when = fClock.Wall();
+			SourceLines::Writer writer(fLines);
+			judged = !LiveChangedSince(live.generation);
+			if (judged) {
+				for (const Accepted& line : fAccepted) {
+					writer.Add(when, line.text != nullptr ? line.text : fSpill.data() + line.offset,
+						line.length, line.kind, line.shown);
+				}
+				writer.Filtered(fFiltered);
+			}
+		}
+		if (!judged)
+			live = LiveSetting();
 	}
 	fAccepted.clear();
 	if (fSpill.capacity() > kKeptSpillBytes)
@@ -493,7 +544,7 @@ void LineReader::FinishLine()
 void LineReader::Notice(const std::string& text)
 {
 	fprintf(stderr, "quellbrook-tail: %s\n", text.c_str());
-	PendingLines::Writer writer(fPending);
+	SourceLines::Writer writer(fLines);
 	writer.Add(fClock.Wall(), text.data(), text.size(), LineKind::kNotice);
 }
 

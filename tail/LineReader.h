@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The reader thread: reads the source in large blocks, cuts them into lines,
-// keeps those the filter lets through and hands them to the pending lines; the
-// filter runs outside their lock. A named file is followed as `tail -F` does:
+// keeps those --grep lets through and hands them to the source's lines,
+// judged by the live filter; both filters run outside their lock. A named file is followed as `tail -F` does:
 // appended lines come as they are written; a file cut short in place is read
 // again from its start; a file moved away or removed is read to its end, and
 // the next file to take its name from its start; a name that is missing for
@@ -15,7 +15,8 @@
 #include "FileWatch.h"
 #include "LineFilter.h"
 #include "LineSplitter.h"
-#include "PendingLines.h"
+#include "LiveFilter.h"
+#include "SourceLines.h"
 
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -38,7 +39,7 @@ public:
 	// path empty or "-": standard input. follow: keep reading a named file
 	// (or a pipe) after its end, and say when standard input ends. Lines are
 	// timed by clock.
-	LineReader(const std::string& path, bool follow, PendingLines& pending, const Clock& clock,
+	LineReader(const std::string& path, bool follow, SourceLines& lines, const Clock& clock,
 		Engine engine = Engine::kInotify);
 	~LineReader();
 
@@ -51,6 +52,9 @@ public:
 	// message when it does not compile.
 	bool SetFilter(const std::string& expression, std::string* error);
 	void SetFilter(std::unique_ptr<LineFilter> filter) { fFilter = std::move(filter); }
+	// The filter typed in the window, judged for every line as it comes:
+	// call before Start.
+	void SetLiveFilter(const LiveFilter* live) { fLive = live; }
 
 	void Start();
 	// Returns once the thread has ended, within a block's reading.
@@ -68,6 +72,7 @@ private:
 		size_t offset;
 		size_t length;
 		LineKind kind;
+		bool shown;
 	};
 
 	bool Stopping() const { return fStop.load(std::memory_order_relaxed); }
@@ -87,8 +92,14 @@ private:
 	bool Wait();
 
 	void Deliver(const char* data, size_t size);
+	// No filter at all: the block's lines go in as they are cut, under the
+	// lock; false when the live filter turned out to be on.
+	bool DeliverUnfiltered(const char* data, size_t size);
 	void Consider(const char* block, size_t blockSize, const char* text, size_t length, bool cut);
+	// Judges the lines accepted by the live filter and hands them over.
 	void HandOver();
+	LiveFilter::Setting LiveSetting() const;
+	bool LiveChangedSince(uint64 generation) const;
 	void FinishLine();
 	void PublishPartial();
 	void Notice(const std::string& text);
@@ -96,11 +107,13 @@ private:
 	const std::string fPath;
 	const bool fNamed;
 	const bool fFollow;
-	PendingLines& fPending;
+	SourceLines& fLines;
 	const Clock& fClock;
 	const Engine fEngine;
 	std::unique_ptr<FileWatch> fWatch;
 	std::unique_ptr<LineFilter> fFilter;
+	const LiveFilter* fLive = nullptr;
+	LineJudge fJudge;
 	size_t fStartLines = 0;
 
 	int fFd = -1;
@@ -123,6 +136,8 @@ private:
 	LineSplitter fSplitter;
 	std::vector<Accepted> fAccepted;
 	std::string fSpill;
+	// Whether the block being delivered holds an escape sequence anywhere.
+	bool fBlockHasEscapes = true;
 	uint64 fFiltered = 0;
 	bool fUndecidedSaid = false;
 	bool fUndecidedToSay = false;

@@ -14,8 +14,6 @@ using qb::support::Utf8SequenceLength;
 
 namespace {
 
-const char kReplacement[] = "\xef\xbf\xbd";
-
 bool IsWordCharacter(char c)
 {
 	return isalnum(static_cast<unsigned char>(c)) || c == '_';
@@ -102,47 +100,119 @@ Level PriorityLevel(const char* text, size_t length)
 
 }  // namespace
 
-std::string DisplayText(const char* text, size_t length, bool cut, size_t kept)
-{
-	const size_t shown = length < kShownBytes ? length : kShownBytes;
-	const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
-	const unsigned char* end = p + shown;
-	std::string result;
-	result.reserve(shown + 16);
-	int column = 0;
-	while (p < end) {
-		const unsigned char c = *p;
-		if (c == '\t') {
-			int spaces = kTabWidth - column % kTabWidth;
-			result.append(size_t(spaces), ' ');
-			column += spaces;
-			p++;
-			continue;
-		}
-		if (c < 0x20 || c == 0x7f) {
-			result += kReplacement;
-			p++;
-		} else if (c < 0x80) {
-			result += char(c);
-			p++;
-		} else {
-			size_t sequence = Utf8SequenceLength(p, end);
-			// A character cut by the row's limit is not an error of the input.
-			if (sequence == 0 && end < reinterpret_cast<const unsigned char*>(text) + length
-				&& Utf8SequenceLength(p, reinterpret_cast<const unsigned char*>(text) + length)
-					!= 0) {
-				break;
+namespace {
+
+// Builds the shown text of a line piece by piece, the column counted on
+// across pieces, so tabs line up however the escapes cut the text.
+class ShownText {
+public:
+	ShownText(const char* line, size_t length, StyleRuns* runs)
+		:
+		fLineEnd(reinterpret_cast<const unsigned char*>(line) + length),
+		fRuns(runs)
+	{
+		if (fRuns != NULL)
+			fRuns->clear();
+	}
+
+	// The piece ends at limit (the row's last byte) or before it; a character
+	// that the limit cuts is not an error of the input, and ends the text.
+	// False once that happened.
+	bool Add(const char* piece, size_t size)
+	{
+		StartRun();
+		const unsigned char* p = reinterpret_cast<const unsigned char*>(piece);
+		const unsigned char* end = p + size;
+		while (p < end) {
+			const unsigned char c = *p;
+			if (c == '\t') {
+				const int spaces = kTabWidth - fColumn % kTabWidth;
+				fText.append(size_t(spaces), ' ');
+				fColumn += spaces;
+				p++;
+				continue;
 			}
-			if (sequence == 0) {
-				result += kReplacement;
+			if (c < 0x20 || c == 0x7f) {
+				fText += kReplacement;
+				p++;
+			} else if (c < 0x80) {
+				fText += char(c);
 				p++;
 			} else {
-				result.append(reinterpret_cast<const char*>(p), sequence);
-				p += sequence;
+				const size_t sequence = Utf8SequenceLength(p, end);
+				if (sequence == 0 && end < fLineEnd && Utf8SequenceLength(p, fLineEnd) != 0)
+					return false;
+				if (sequence == 0) {
+					fText += kReplacement;
+					p++;
+				} else {
+					fText.append(reinterpret_cast<const char*>(p), sequence);
+					p += sequence;
+				}
 			}
+			fColumn++;
 		}
-		column++;
+		return true;
 	}
+
+	void SetStyle(const TextStyle& style) { fStyle = style; }
+
+	// The mark after a cut line is the row's own, not the line's colours.
+	void Append(const char* mark)
+	{
+		fStyle = TextStyle();
+		StartRun();
+		fText += mark;
+	}
+
+	std::string& Text() { return fText; }
+
+private:
+	// A run starts where the style changes; none while it never has.
+	void StartRun()
+	{
+		if (fRuns == NULL)
+			return;
+		if (fRuns->empty() ? fStyle.IsPlain() : fRuns->back().style == fStyle)
+			return;
+		const uint32 at = uint32(fText.size());
+		if (!fRuns->empty() && fRuns->back().start == at)
+			fRuns->back().style = fStyle;
+		else
+			fRuns->push_back(StyleRun{at, fStyle});
+	}
+
+	static const char kReplacement[];
+
+	std::string fText;
+	int fColumn = 0;
+	TextStyle fStyle;
+	const unsigned char* fLineEnd;
+	StyleRuns* fRuns;
+};
+
+const char ShownText::kReplacement[] = "\xef\xbf\xbd";
+
+}  // namespace
+
+std::string DisplayText(const char* text, size_t length, bool cut, size_t kept, StyleRuns* runs)
+{
+	const size_t shown = length < kShownBytes ? length : kShownBytes;
+	ShownText result(text, length, runs);
+	result.Text().reserve(shown + 16);
+	bool whole = true;
+	TextStyle style;
+	ScanEscapes(text, shown,
+		[&](const char* piece, size_t size) {
+			if (whole)
+				whole = result.Add(piece, size);
+		},
+		[&](const char* parameters, size_t size) {
+			if (runs == NULL)
+				return;
+			ApplySgr(parameters, size, &style);
+			result.SetStyle(style);
+		});
 	if (length > kShownBytes || cut) {
 		char mark[80];
 		int at = snprintf(mark, sizeof(mark), cut ? " \xe2\x80\xa6 (cut at %zu bytes"
@@ -150,9 +220,9 @@ std::string DisplayText(const char* text, size_t length, bool cut, size_t kept)
 		if (kept < length)
 			at += snprintf(mark + at, sizeof(mark) - size_t(at), ", %zu kept", kept);
 		snprintf(mark + at, sizeof(mark) - size_t(at), ")");
-		result += mark;
+		result.Append(mark);
 	}
-	return result;
+	return std::move(result.Text());
 }
 
 Level LevelOf(const char* text, size_t length)

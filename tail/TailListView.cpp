@@ -37,8 +37,24 @@ char ShortcutOf(const char* bytes, const BMessage* message)
 
 }  // namespace
 
-TailListView::TailListView(BRect frame, int32 capacity)
+TailListView* TailListView::Make(BRect frame, int32 capacity, const RowLook& look,
+	std::unique_ptr<ItemLedger> ledger)
+{
+	if (ledger == nullptr)
+		ledger.reset(new ItemLedger);
+	ledger->look = &look;
+	// The list view takes its row height from its font as it is made, and a
+	// view is made with the plain font: the lines' font stands in for it then.
+	const BFont* plain = be_plain_font;
+	be_plain_font = &look.Font();
+	TailListView* list = new TailListView(frame, capacity, std::move(ledger));
+	be_plain_font = plain;
+	return list;
+}
+
+TailListView::TailListView(BRect frame, int32 capacity, std::unique_ptr<ItemLedger> adopted)
 	:
+	ItemLedgerBase{std::move(adopted)},
 	FastListView<TailItem>(frame, "lines", capacity, B_FOLLOW_ALL_SIDES,
 		B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE)
 {
@@ -46,7 +62,7 @@ TailListView::TailListView(BRect frame, int32 capacity)
 
 TailListView::~TailListView()
 {
-	ledger.closing = true;
+	ledger->closing = true;
 }
 
 void TailListView::KeyDown(const char* bytes, int32 numBytes)
@@ -58,12 +74,24 @@ void TailListView::KeyDown(const char* bytes, int32 numBytes)
 	}
 	switch (ShortcutOf(bytes, message)) {
 		case B_HOME:
+			if (CountRows() > 0)
+				Select(0);
 			ScrollToNewest();
+			break;
+		case B_END:
+			if (CountRows() > 0) {
+				Select(CountRows() - 1);
+				ScrollToSelection();
+			}
 			break;
 		case 'p':
 		case 'P':
 			if (Window() != NULL)
 				Window()->PostMessage(kTogglePause);
+			break;
+		case '/':
+			if (Window() != NULL)
+				Window()->PostMessage(kOpenSearch);
 			break;
 		default:
 			FastListView<TailItem>::KeyDown(bytes, numBytes);
@@ -81,12 +109,20 @@ void TailListView::ScrollToNewest()
 		ScrollTo(Bounds().left, 0);
 }
 
+void TailListView::SelectRow(const TailItem* item)
+{
+	if (item == nullptr || ledger->Row(item->Serial()) != item)
+		return;
+	Select(int32(ledger->nextSerial - 1 - item->Serial()));
+	ScrollToSelection();
+}
+
 bool TailListView::CopySelection()
 {
-	if (ledger.selected == nullptr || be_clipboard == NULL || !be_clipboard->Lock())
+	if (ledger->selected == nullptr || be_clipboard == NULL || !be_clipboard->Lock())
 		return false;
 	be_clipboard->Clear();
-	const std::string text = ledger.selected->Text();
+	const std::string text = ledger->selected->Text();
 	BMessage* data = be_clipboard->Data();
 	bool stored = data != NULL
 		&& data->AddData("text/plain", B_MIME_TYPE, text.data(), ssize_t(text.size())) == B_OK

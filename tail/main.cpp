@@ -2,10 +2,8 @@
 // quellbrook-tail: a live viewer for streams of lines, newest on top, in
 // bounded memory, on FastListView.
 #include "Clock.h"
-#include "LineReader.h"
 #include "Options.h"
-#include "PendingLines.h"
-#include "TailWindow.h"
+#include "Session.h"
 
 #include <Application.h>
 
@@ -36,27 +34,19 @@ int main(int argc, char** argv)
 		fputs(tail::kUsage, stdout);
 		return 0;
 	}
+	if (options.version) {
+		fputs(tail::kVersion, stdout);
+		return 0;
+	}
 
-	tail::PendingLines pending(size_t(options.lines));
-	tail::LineReader reader(options.path, !options.once, pending, clock);
-	reader.StartFromLast(size_t(options.lines));
-	if (options.hasGrep && !reader.SetFilter(options.grep, &error))
-		return Fail(error);
-	if (!reader.Open(&error))
+	tail::Session session(options, clock);
+	if (!session.Open(&error))
 		return Fail(error);
 
 	BApplication application("application/x-vnd.Harrowmont-Quellbrook-Tail");
-	tail::ViewerSettings settings;
-	settings.source = options.path.empty() || options.path == "-" ? "standard input" : options.path;
-	settings.filtering = options.hasGrep;
-	settings.capacity = options.lines;
-	settings.once = options.once;
-	settings.started = started;
-	// The window belongs to itself from here on.
-	(new tail::TailWindow(settings, pending, clock))->Show();
-
-	reader.Start();
+	session.ShowWindow(started);
+	session.StartReading();
 	application.Run();
-	reader.Stop();
+	session.StopReading();
 	return 0;
 }

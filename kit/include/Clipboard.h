@@ -13,8 +13,10 @@
 
 class QB_EXPORT BClipboard {
 public:
-	// Only the system clipboard, "system", is shared with other programs;
-	// others live in the process.
+	// Only the system clipboard, "system", is shared with other programs, and
+	// "primary": text committed to it becomes the primary selection, what the
+	// middle button pastes (on X, the PRIMARY selection). Others live in the
+	// process.
 	BClipboard(const char* name, bool transient = false);
 	virtual ~BClipboard();
 

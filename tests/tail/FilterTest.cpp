@@ -4,7 +4,7 @@
 #include "Clock.h"
 #include "LineFilter.h"
 #include "LineReader.h"
-#include "PendingLines.h"
+#include "SourceLines.h"
 #include "TailWindow.h"
 
 #include <TestSupport.h>
@@ -129,8 +129,10 @@ TEST(TailFilter, TheWindowClosesWhileTheFilterIsStillOnALine)
 	close(fd);
 
 	tail::SystemClock clock;
-	tail::PendingLines pending(100);
-	tail::LineReader reader(path, true, pending, clock);
+	tail::Arrival arrival;
+	tail::SourceLines lines(100, arrival);
+	tail::LiveFilter live;
+	tail::LineReader reader(path, true, lines, clock);
 	auto owned = std::make_unique<BlockingFilter>();
 	BlockingFilter* filter = owned.get();
 	reader.SetFilter(std::move(owned));
@@ -138,10 +140,10 @@ TEST(TailFilter, TheWindowClosesWhileTheFilterIsStillOnALine)
 	ASSERT_TRUE(reader.Open(&error)) << error;
 
 	tail::ViewerSettings settings;
-	settings.source = path;
+	settings.sources = {path};
 	settings.filtering = true;
 	settings.capacity = 100;
-	tail::TailWindow* window = new tail::TailWindow(settings, pending, clock);
+	tail::TailWindow* window = new tail::TailWindow(settings, {&lines}, live, clock);
 	window->Show();
 	reader.Start();
 	ASSERT_TRUE(filter->WaitUntilEntered());

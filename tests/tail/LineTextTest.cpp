@@ -3,7 +3,6 @@
 // are tinted.
 #include "LineSplitter.h"
 #include "LineText.h"
-#include "PendingLines.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +35,8 @@ TEST(TailDisplayText, RepairsUtf8ExpandsTabsAndShowsControls)
 		{"surrogate \xed\xa0\x80", "surrogate " + kFffd + kFffd + kFffd},
 		{"too high \xf4\x90\x80\x80", "too high " + kFffd + kFffd + kFffd + kFffd},
 		{std::string("nul\0here", 8), "nul" + kFffd + "here"},
-		{"bell\x07 esc\x1b[0m del\x7f", "bell" + kFffd + " esc" + kFffd + "[0m del" + kFffd},
+		// Escape sequences go; the other controls show.
+		{"bell\x07 esc\x1b[0m del\x7f", "bell" + kFffd + " esc del" + kFffd},
 	};
 	for (const Case& test : cases) {
 		SCOPED_TRACE(test.raw);
@@ -139,51 +139,6 @@ TEST(TailLineSplitter, KeepsAtMostAMebibyteOfALine)
 		EXPECT_EQ(lines[0].size(), tail::kMaxLineBytes);
 		EXPECT_EQ(lines[1], "next");
 	}
-}
-
-TEST(TailLineRing, KeepsTheNewestAndCountsTheRest)
-{
-	tail::LineRing ring(3);
-	for (int i = 0; i < 5; i++) {
-		std::string text = std::to_string(i);
-		ring.Push(i, text.data(), text.size(), tail::LineKind::kWhole);
-	}
-	ASSERT_EQ(ring.Count(), 3u);
-	EXPECT_EQ(ring.Dropped(), 2u);
-	for (size_t i = 0; i < 3; i++) {
-		EXPECT_EQ(ring.At(i).text, std::to_string(i + 2));
-		EXPECT_EQ(ring.At(i).when, bigtime_t(i + 2));
-	}
-	ring.Clear();
-	EXPECT_EQ(ring.Count(), 0u);
-	EXPECT_EQ(ring.Dropped(), 0u);
-}
-
-TEST(TailLineRing, KeepsAtMostItsBudgetOfBytesAndGivesLongLinesBuffersBack)
-{
-	const size_t budget = 100000;
-	tail::LineRing ring(1000, budget);
-	const std::string longLine(30000, 'l');
-	for (int i = 0; i < 10; i++)
-		ring.Push(i, longLine.data(), longLine.size(), tail::LineKind::kWhole);
-	// The newest three fit; the others are counted as dropped.
-	EXPECT_EQ(ring.Count(), 3u);
-	EXPECT_EQ(ring.Dropped(), 7u);
-	EXPECT_EQ(ring.Bytes(), 3 * longLine.size());
-	EXPECT_EQ(ring.At(0).when, 7);
-
-	// A short line in a slot that held a long one does not keep its buffer.
-	for (int i = 0; i < 1000; i++)
-		ring.Push(i, "short", 5, tail::LineKind::kWhole);
-	EXPECT_EQ(ring.Bytes(), 5000u);
-	for (size_t i = 0; i < ring.Count(); i++)
-		EXPECT_LT(ring.At(i).text.capacity(), longLine.size()) << i;
-
-	// Long lines taken and cleared give their buffers back.
-	for (int i = 0; i < 3; i++)
-		ring.Push(i, longLine.data(), longLine.size(), tail::LineKind::kWhole);
-	EXPECT_GE(ring.Clear(), 3 * longLine.size());
-	EXPECT_EQ(ring.Bytes(), 0u);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The built program from outside: its command line, its errors and --once on
 // a pipe.
+#include "Options.h"
+
 #include <gtest/gtest.h>
 
 #include <stdio.h>
@@ -58,7 +60,19 @@ TEST(TailProgram, RefusesBadCommandLinesWithAClearMessageAndStatus2)
 		{"/nonexistent/file.log", "cannot open '/nonexistent/file.log': No such file or directory"},
 		{"--once missing-here.log", "cannot open 'missing-here.log': No such file or directory"},
 		{"/", "cannot read '/': Is a directory"},
-		{"a.log b.log", "only one FILE"},
+		{"- -", "standard input (-) can be given once"},
+		{"-n 1", "--lines takes a whole number from 2 to 1000000, not '1'"},
+		{"-n", "-n needs a value"},
+		{"--li", "--lines needs a value"},
+		{"-e", "-e needs a value"},
+		{"-e a --grep b", "--grep can be given once"},
+		{"--help=me", "--help takes no value"},
+		{"--color=sometimes", "--color takes always, never or auto, not 'sometimes'"},
+		{"--size 200", "--size takes a number from 6 to 72, not '200'"},
+		{"--size=big", "--size takes a number from 6 to 72, not 'big'"},
+		{"--font=", "--font needs a family's name"},
+		{"--font 'No Such Family'", "the font family 'No Such Family' is not installed"},
+		{"present.log /nonexistent/b.log", "cannot open '/nonexistent/b.log'"},
 		{"< /", "cannot read standard input: Is a directory"},
 	};
 	for (const Case& test : cases) {
@@ -79,12 +93,41 @@ TEST(TailProgram, AClosedStandardInputReadsAsAnEndedOne)
 	EXPECT_NE(run.output.find("0 lines read"), std::string::npos) << run.output;
 }
 
-TEST(TailProgram, HelpDescribesTheOptions)
+TEST(TailProgram, HelpDescribesTheOptionsAndVersionSaysWhichOne)
 {
-	Outcome run = RunProgram("--help");
-	EXPECT_EQ(run.status, 0);
-	for (const char* option : {"--lines N", "--grep REGEX", "--once", "FILE"})
-		EXPECT_NE(run.output.find(option), std::string::npos) << option;
+	for (const char* help : {"--help", "-h", "--he"}) {
+		Outcome run = RunProgram(help);
+		EXPECT_EQ(run.status, 0);
+		for (const char* option : {"-n, --lines=N", "-e, --grep=REGEX", "--color[=WHEN]",
+				"--font=FAMILY", "--size=N", "--once", "-V, --version", "[FILE]...", "Ctrl+F",
+				"Ctrl+L", "Ctrl+Q"}) {
+			EXPECT_NE(run.output.find(option), std::string::npos) << help << ": " << option;
+		}
+	}
+	for (const char* version : {"--version", "-V", "--vers"}) {
+		Outcome run = RunProgram(version);
+		EXPECT_EQ(run.status, 0);
+		EXPECT_EQ(run.output, tail::kVersion) << version;
+		EXPECT_EQ(run.output.compare(0, 30, "quellbrook-tail (Quellbrook) 0"), 0) << run.output;
+	}
+}
+
+// Options as tail and grep users type them: short and long, glued or apart,
+// abbreviated, after the operands, and -- before an operand that looks like one.
+TEST(TailProgram, TakesTheUsualSpellingsOfItsOptions)
+{
+	const char* const spellings[] = {
+		"--once -n 5", "--once -n5", "--once --lines=5", "--once --li 5", "--on -e 1",
+		"-e 1 --once", "--once --grep=1 --color=never", "--once --colour", "--once --color=always",
+		"--once -- -", "-n 5 - --once", "--once --font 'DejaVu Sans' --size 14",
+		"--once --size=9.5",
+	};
+	for (const char* arguments : spellings) {
+		SCOPED_TRACE(arguments);
+		Outcome run = RunProgram(arguments, "seq 1 30");
+		EXPECT_EQ(run.status, 0) << run.output;
+		EXPECT_NE(run.output.find("30 lines read"), std::string::npos) << run.output;
+	}
 }
 
 TEST(TailProgram, OnceOnAPipeShowsEverythingAndSummarizes)

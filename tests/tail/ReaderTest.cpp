@@ -3,7 +3,7 @@
 // rotation, the filter, and the errors of sources that cannot be read.
 #include "Clock.h"
 #include "LineReader.h"
-#include "PendingLines.h"
+#include "SourceLines.h"
 #include "Wait.h"
 
 #include <gtest/gtest.h>
@@ -53,12 +53,12 @@ void Write(const std::string& path, const std::string& text, bool append = true)
 // completion among them), its notices, and the partial lines shown meanwhile.
 class Collector {
 public:
-	explicit Collector(tail::PendingLines& pending) : fPending(pending), fTaken(1000) {}
+	explicit Collector(tail::SourceLines& lines) : fLines(lines) {}
 
 	const std::vector<std::string>& Lines()
 	{
 		Take();
-		return fLines;
+		return fTexts;
 	}
 	const std::vector<std::string>& Notices()
 	{
@@ -78,28 +78,30 @@ public:
 private:
 	void Take()
 	{
-		fPending.Take(fTaken);
+		fLines.Take(fBatch, 0, 1000, true, &fTaken);
 		if (fTaken.hasCompletion)
-			fLines.push_back(fTaken.completion.text);
-		for (size_t i = 0; i < fTaken.lines.Count(); i++) {
-			const tail::Line& line = fTaken.lines.At(i);
-			(line.kind == tail::LineKind::kNotice ? fNotices : fLines).push_back(line.text);
+			fTexts.push_back(fTaken.completion.text);
+		for (const tail::TakenLine& line : fBatch.Lines()) {
+			(line.kind == tail::LineKind::kNotice ? fNotices : fTexts)
+				.emplace_back(fBatch.TextOf(line), line.length);
 		}
 		if (fTaken.hasPartial)
 			fPartials.push_back(fTaken.partial.text);
-		fTaken.lines.Clear();
+		fBatch.Clear();
 	}
 
-	tail::PendingLines& fPending;
-	tail::Batch fTaken;
-	std::vector<std::string> fLines;
+	tail::SourceLines& fLines;
+	tail::LineBatch fBatch;
+	tail::SourceLines::Taken fTaken;
+	std::vector<std::string> fTexts;
 	std::vector<std::string> fNotices;
 	std::vector<std::string> fPartials;
 };
 
 struct Reading {
 	tail::SystemClock clock;
-	tail::PendingLines pending{1000};
+	tail::Arrival arrival;
+	tail::SourceLines pending{1000, arrival};
 	tail::LineReader reader;
 	Collector collected{pending};
 
@@ -335,6 +337,26 @@ TEST(TailReader, EntersOnlyLinesMatchingTheFilterAndCountsTheOthers)
 	EXPECT_EQ(reading.pending.FilteredOut(), 2u);
 }
 
+// Coloured lines are judged by their text: the escapes neither make nor
+// break a match, whether a block holds any or not.
+TEST(TailReader, FiltersColouredLinesByTheirText)
+{
+	TempDirectory directory;
+	const std::string path = directory.File("coloured.log");
+	std::string text;
+	for (int i = 0; i < 20000; i++)
+		text += "plain line " + std::to_string(i) + "\n";
+	text += "GET /b \x1b[1;31m5\x1b[0m00\nGET /c 404\x1b[m\n\x1b[31mGET /d 503\x1b[0m\n";
+	Write(path, text, false);
+	Reading reading(path, false);
+	std::string error;
+	ASSERT_TRUE(reading.reader.SetFilter("^GET /. 5[0-9]{2}$|^plain line 7$", &error)) << error;
+	reading.Start();
+	ASSERT_TRUE(WaitFor([&] { return reading.pending.Ended(); }));
+	EXPECT_EQ(reading.collected.Lines(), (Lines{"plain line 7", "GET /b \x1b[1;31m5\x1b[0m00",
+		"\x1b[31mGET /d 503\x1b[0m"}));
+}
+
 TEST(TailReader, StopEndsAReaderWaitingOnAQuietPipe)
 {
 	int fds[2];
@@ -373,7 +395,8 @@ TEST(TailReader, RefusesSourcesThatCannotBeRead)
 	for (const Case& test : cases) {
 		SCOPED_TRACE(test.path);
 		tail::SystemClock clock;
-		tail::PendingLines pending(10);
+		tail::Arrival arrival;
+		tail::SourceLines pending(10, arrival);
 		tail::LineReader reader(test.path, test.follow, pending, clock);
 		std::string error;
 		EXPECT_FALSE(reader.Open(&error));
@@ -382,7 +405,8 @@ TEST(TailReader, RefusesSourcesThatCannotBeRead)
 	}
 
 	tail::SystemClock clock;
-	tail::PendingLines pending(10);
+	tail::Arrival arrival;
+	tail::SourceLines pending(10, arrival);
 	tail::LineReader reader("-", true, pending, clock);
 	std::string error;
 	EXPECT_FALSE(reader.SetFilter("(unclosed", &error));

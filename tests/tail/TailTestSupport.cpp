@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "TailTestSupport.h"
 
+#include <TestSupport.h>
+
 #include <gtest/gtest.h>
 
 #include <Window.h>
@@ -11,10 +13,11 @@ namespace tailtest {
 
 namespace {
 
-tail::ViewerSettings SettingsFor(int32 capacity, bool once)
+tail::ViewerSettings SettingsFor(int32 capacity, bool once,
+	const std::vector<std::string>& sources)
 {
 	tail::ViewerSettings settings;
-	settings.source = "test";
+	settings.sources = sources;
 	settings.capacity = capacity;
 	settings.once = once;
 	settings.runFrames = false;
@@ -23,28 +26,62 @@ tail::ViewerSettings SettingsFor(int32 capacity, bool once)
 
 }  // namespace
 
-Viewer::Viewer(int32 capacity, bool once)
+Viewer::Viewer(int32 capacity, bool once, const std::vector<std::string>& sources)
 	:
-	fApplication("application/x-vnd.Harrowmont-Quellbrook-TailTest"),
-	fPending(size_t(capacity))
+	Viewer(SettingsFor(capacity, once, sources))
+{
+}
+
+Viewer::Viewer(const tail::ViewerSettings& given)
+	:
+	fApplication("application/x-vnd.Harrowmont-Quellbrook-TailTest")
 {
 	qb::testing::UseHeadlessDisplay();
-	fWindow = new tail::TailWindow(SettingsFor(capacity, once), fPending, fClock);
+	tail::ViewerSettings settings = given;
+	settings.runFrames = false;
+	std::vector<tail::SourceLines*> lines;
+	for (size_t i = 0; i < settings.sources.size(); i++) {
+		fLines.emplace_back(new tail::SourceLines(size_t(settings.capacity), fArrival));
+		lines.push_back(fLines.back().get());
+	}
+	fWindow = new tail::TailWindow(settings, lines, fLive, fClock);
+	fMessenger = BMessenger(fWindow);
 	fWindow->Show();
 	Idle();
 }
 
 Viewer::~Viewer()
 {
-	if (fWindow->Lock())
+	if (fMessenger.LockTarget())
 		fWindow->Quit();
 }
 
-void Viewer::Feed(const std::vector<std::string>& lines)
+void Viewer::Feed(const std::vector<std::string>& lines, int source)
 {
-	tail::PendingLines::Writer writer(fPending);
-	for (const std::string& line : lines)
-		writer.Add(fClock.Wall(), line.data(), line.size(), tail::LineKind::kWhole);
+	const tail::LiveFilter::Setting setting = fLive.Current();
+	tail::SourceLines::Writer writer(Lines(source));
+	for (const std::string& line : lines) {
+		writer.Add(fClock.Wall(), line.data(), line.size(), tail::LineKind::kWhole,
+			fJudge.Shows(setting, line.data(), line.size()));
+	}
+}
+
+void Viewer::Filter(const std::string& expression)
+{
+	fWindow->Lock();
+	fWindow->FilterField()->SetText(expression.c_str());
+	fWindow->Unlock();
+	Idle();
+	WaitForRefill();
+}
+
+void Viewer::WaitForRefill()
+{
+	EXPECT_TRUE(qbtest::WaitFor([&] {
+		qbtest::ScopedLock lock(fWindow);
+		return fWindow->ShownGeneration() == fLive.Generation();
+	}));
+	Idle();
 }
 
 void Viewer::Frame(bigtime_t advance)
@@ -83,6 +120,21 @@ std::string Viewer::Title()
 	std::string title = fWindow->Title();
 	fWindow->Unlock();
 	return title;
+}
+
+BPoint Viewer::RowOrigin(int32 row)
+{
+	qbtest::ScopedLock lock(fWindow);
+	const BPoint list = fWindow->List()->ConvertToScreen(BPoint(0, 0));
+	const BPoint window = fWindow->ConvertToScreen(BPoint(0, 0));
+	const int32 height = FastListViewInspector::RowHeight(*fWindow->List());
+	return BPoint(list.x - window.x, list.y - window.y + float(row * height));
+}
+
+void Viewer::Key(const char* bytes, uint32 modifiers)
+{
+	qb::testing::KeyDown(fWindow, bytes, modifiers);
+	Idle();
 }
 
 int32 Viewer::RowHeight()

@@ -6,12 +6,14 @@
 #define QB_TESTS_TAIL_SUPPORT_H
 
 #include "Clock.h"
-#include "PendingLines.h"
+#include "LiveFilter.h"
+#include "SourceLines.h"
 #include "TailItem.h"
 #include "TailWindow.h"
 
 #include <Application.h>
 #include <KitTesting.h>
+#include <Messenger.h>
 
 #include <atomic>
 #include <memory>
@@ -47,14 +49,23 @@ private:
 	std::atomic<bigtime_t> fNow{1000000000};
 };
 
-// A viewer window of the given capacity; frames come only when the test posts them.
+// A viewer window of the given capacity over one source, or several;
+// frames come only when the test posts them.
 class Viewer {
 public:
-	explicit Viewer(int32 capacity, bool once = false);
+	explicit Viewer(int32 capacity, bool once = false,
+		const std::vector<std::string>& sources = {"test"});
+	// As settings say, their frames left to the test.
+	explicit Viewer(const tail::ViewerSettings& settings);
 	~Viewer();
 
-	// One block of lines, as the reader hands them over.
-	void Feed(const std::vector<std::string>& lines);
+	// One block of lines, as a reader hands them over, judged by the filter.
+	void Feed(const std::vector<std::string>& lines, int source = 0);
+	// Types into the filter field (replacing its text), and waits until the
+	// list shows what it lets through.
+	void Filter(const std::string& expression);
+	// Waits until the list shows every kept line as the filter has it.
+	void WaitForRefill();
 	// A frame after the clock moved by advance.
 	void Frame(bigtime_t advance = tail::kFrameInterval);
 	void Idle();
@@ -64,16 +75,26 @@ public:
 	tail::ViewerCounts Counts();
 	std::string Title();
 	int32 RowHeight();
+	// Where the list's row lies in the window, its left and top.
+	BPoint RowOrigin(int32 row);
+	// A key, as the display delivers it to the window's focus.
+	void Key(const char* bytes, uint32 modifiers = 0);
 
 	tail::TailWindow* Window() { return fWindow; }
 	FakeClock& Clock() { return fClock; }
-	tail::PendingLines& Pending() { return fPending; }
+	tail::SourceLines& Lines(int source = 0) { return *fLines[size_t(source)]; }
+	tail::LiveFilter& Live() { return fLive; }
 
 private:
 	BApplication fApplication;
 	FakeClock fClock;
-	tail::PendingLines fPending;
+	tail::Arrival fArrival;
+	tail::LiveFilter fLive;
+	tail::LineJudge fJudge;
+	std::vector<std::unique_ptr<tail::SourceLines>> fLines;
 	tail::TailWindow* fWindow;
+	// Safe to ask once the window may have closed itself.
+	BMessenger fMessenger;
 };
 
 }  // namespace tailtest

@@ -162,12 +162,13 @@ TEST(TailHolding, HeldLinesTakeNoMoreRoomThanTheCapacity)
 		viewer.Feed(Numbered(i * 100, 100));
 		viewer.Frame();
 	}
-	EXPECT_EQ(viewer.Pending().Waiting().waiting, 4u);
-	EXPECT_EQ(viewer.Pending().Waiting().dropped, 4996u);
-	tail::Batch taken(4);
-	viewer.Pending().Take(taken);
-	EXPECT_EQ(taken.lines.Count(), 4u);
-	EXPECT_EQ(taken.lines.Dropped(), 4996u);
+	EXPECT_EQ(viewer.Lines().Waiting().waiting, 4u);
+	EXPECT_EQ(viewer.Lines().Waiting().dropped, 4996u);
+	tail::LineBatch batch;
+	tail::SourceLines::Taken taken;
+	viewer.Lines().Take(batch, 0, 4, false, &taken);
+	EXPECT_EQ(batch.Count(), 4u);
+	EXPECT_EQ(taken.skipped, 4996u);
 }
 
 TEST(TailTitle, ShowsSourceCountAndRateAtMostFourTimesASecond)
@@ -191,15 +192,19 @@ TEST(TailTitle, ShowsSourceCountAndRateAtMostFourTimesASecond)
 	EXPECT_EQ(viewer.Title(), "test - 600 lines, 0/s");
 }
 
-TEST(TailTitle, FormatsTheFilterAndTheHeldState)
+TEST(TailTitle, FormatsTheSourcesTheFilterAndTheHeldState)
 {
 	typedef tail::TailWindow::TitleFigures Figures;
+	typedef tail::TailWindow::SourceFigures Source;
+	typedef tail::SourceLines::SourceState State;
 	struct Case {
 		Figures figures;
 		const char* title;
 	};
-	auto figures = [](bool filtering, uint64 filtered, bool held, uint64 waiting) {
+	auto figures = [](std::vector<Source> sources, bool filtering, uint64 filtered, bool held,
+		uint64 waiting) {
 		Figures result;
+		result.sources = sources;
 		result.read = 12;
 		result.rate = 3;
 		result.filtering = filtering;
@@ -208,14 +213,22 @@ TEST(TailTitle, FormatsTheFilterAndTheHeldState)
 		result.waiting = waiting;
 		return result;
 	};
+	const std::vector<Source> one = {{"app.log", 12, State::kReading}};
+	const std::vector<Source> waiting = {{"app.log", 12, State::kWaitingForFile}};
+	const std::vector<Source> two = {{"a.log", 9, State::kReading}, {"b.log", 3, State::kEnded}};
 	const Case cases[] = {
-		{figures(false, 0, false, 0), "app.log - 12 lines, 3/s"},
-		{figures(false, 0, true, 7), "app.log - 12 lines, 3/s, paused, 7 waiting"},
-		{figures(true, 0, false, 0), "app.log - 12 lines, 3/s, 0 filtered out"},
-		{figures(true, 9, true, 0), "app.log - 12 lines, 3/s, 9 filtered out, paused, 0 waiting"},
+		{figures(one, false, 0, false, 0), "app.log - 12 lines, 3/s"},
+		{figures(one, false, 0, true, 7), "app.log - 12 lines, 3/s, paused, 7 waiting"},
+		{figures(one, true, 0, false, 0), "app.log - 12 lines, 3/s, 0 filtered out"},
+		{figures(one, true, 9, true, 0), "app.log - 12 lines, 3/s, 9 filtered out, paused, 0 waiting"},
+		{figures(waiting, false, 0, true, 1),
+			"app.log - 12 lines, 3/s, paused, 1 waiting, waiting for the file"},
+		{figures(two, false, 0, false, 0), "a.log (9), b.log (3, ended) - 12 lines, 3/s"},
+		{figures(two, true, 2, true, 4),
+			"a.log (9), b.log (3, ended) - 12 lines, 3/s, 2 filtered out, paused, 4 waiting"},
 	};
 	for (const Case& test : cases)
-		EXPECT_EQ(tail::TailWindow::FormatTitle("app.log", test.figures), test.title);
+		EXPECT_EQ(tail::TailWindow::FormatTitle(test.figures), test.title);
 }
 
 TEST(TailRows, TintsErrorAndWarningLines)
@@ -273,10 +286,11 @@ TEST(TailCopy, ControlCPutsTheSelectedLinesFullTextOnTheClipboard)
 	viewer.Frame();
 
 	// Nothing selected: nothing copied.
+	const uint32 copies = be_clipboard->LocalCount();
 	const char controlC[] = {0x03, 0};
 	qb::testing::KeyDown(viewer.Window(), controlC, B_CONTROL_KEY);
 	viewer.Idle();
-	EXPECT_EQ(be_clipboard->LocalCount(), 0u);
+	EXPECT_EQ(be_clipboard->LocalCount(), copies);
 
 	// The arrow selects the top row; the next one the long line under it.
 	const char down[] = {char(B_DOWN_ARROW), 0};
@@ -302,7 +316,7 @@ TEST(TailOnce, QuitsOnlyWhenTheInputHasEndedAndEveryLineIsShown)
 
 	PressKey(viewer, "p");
 	viewer.Feed(Numbered(3, 2));
-	viewer.Pending().SetEnded();
+	viewer.Lines().SetEnded();
 	viewer.Frame();
 	// Held lines are not shown yet.
 	EXPECT_EQ(viewer.Texts().size(), 3u);
@@ -321,13 +335,13 @@ namespace {
 
 void FeedPartial(Viewer& viewer, const std::string& text)
 {
-	tail::PendingLines::Writer writer(viewer.Pending());
+	tail::SourceLines::Writer writer(viewer.Lines());
 	writer.SetPartial(viewer.Clock().Wall(), text.data(), text.size());
 }
 
 void FeedNotice(Viewer& viewer, const std::string& text)
 {
-	tail::PendingLines::Writer writer(viewer.Pending());
+	tail::SourceLines::Writer writer(viewer.Lines());
 	writer.Add(viewer.Clock().Wall(), text.data(), text.size(), tail::LineKind::kNotice);
 }
 
@@ -375,7 +389,7 @@ TEST(TailNotices, AreTintedAndTheTitleSaysWhatBecameOfTheSource)
 {
 	Viewer viewer(10);
 	FeedNotice(viewer, "'app.log' has become inaccessible: No such file or directory");
-	viewer.Pending().SetState(tail::PendingLines::SourceState::kWaitingForFile);
+	viewer.Lines().SetState(tail::SourceLines::SourceState::kWaitingForFile);
 	viewer.Frame(tail::kTitleInterval);
 	EXPECT_EQ(viewer.Title(), "test - 0 lines, 0/s, waiting for the file");
 	EXPECT_EQ(viewer.Counts().shown, 0u);
@@ -389,7 +403,7 @@ TEST(TailNotices, AreTintedAndTheTitleSaysWhatBecameOfTheSource)
 	EXPECT_EQ(pixel, (rgb_color{214, 228, 255, 255}));
 
 	// A state change shows at once, not at the next quarter of a second.
-	viewer.Pending().SetState(tail::PendingLines::SourceState::kEnded);
+	viewer.Lines().SetState(tail::SourceLines::SourceState::kEnded);
 	viewer.Frame();
 	EXPECT_EQ(viewer.Title(), "test - 0 lines, 0/s, ended");
 }

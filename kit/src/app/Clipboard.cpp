@@ -18,11 +18,23 @@ struct BClipboard::State {
 	BMessage committed;
 	uint32 count = 0;
 
-	bool IsSystem() const { return name == "system"; }
-	// The display's clipboard now holds text that is not what was committed
+	// The clipboards shared with other programs through the display: the
+	// system one as its clipboard, the one named "primary" as its primary
+	// selection.
+	bool Shared(qb::ClipboardSelection* selection) const
+	{
+		if (name == "system")
+			*selection = qb::kClipboardSelection;
+		else if (name == "primary")
+			*selection = qb::kPrimarySelection;
+		else
+			return false;
+		return true;
+	}
+	// The display's selection now holds text that is not what was committed
 	// here (another program copied it): it becomes the content, in the
 	// platform's form.
-	void TakeDisplayContent();
+	void TakeDisplayContent(qb::ClipboardSelection selection);
 };
 
 namespace {
@@ -41,11 +53,11 @@ bool FindText(const BMessage& data, std::string* text)
 
 }  // namespace
 
-void BClipboard::State::TakeDisplayContent()
+void BClipboard::State::TakeDisplayContent(qb::ClipboardSelection selection)
 {
 	qb::DisplayClipboard* display = qb::CurrentDisplayClipboard();
 	std::string shown;
-	if (display == nullptr || !display->GetText(qb::kClipboardSelection, &shown))
+	if (display == nullptr || !display->GetText(selection, &shown))
 		return;
 	std::string ours;
 	if (FindText(committed, &ours) && ours == shown)
@@ -76,8 +88,9 @@ bool BClipboard::Lock()
 {
 	fState->lock.lock();
 	fState->owner = std::this_thread::get_id();
-	if (fState->depth++ == 0 && fState->IsSystem())
-		fState->TakeDisplayContent();
+	qb::ClipboardSelection selection;
+	if (fState->depth++ == 0 && fState->Shared(&selection))
+		fState->TakeDisplayContent(selection);
 	return true;
 }
 
@@ -116,8 +129,9 @@ status_t BClipboard::Commit()
 	fState->count++;
 	qb::DisplayClipboard* display = qb::CurrentDisplayClipboard();
 	std::string text;
-	if (fState->IsSystem() && display != nullptr && FindText(fState->data, &text))
-		display->SetText(qb::kClipboardSelection, text);
+	qb::ClipboardSelection selection;
+	if (fState->Shared(&selection) && display != nullptr && FindText(fState->data, &text))
+		display->SetText(selection, text);
 	return B_OK;
 }
 

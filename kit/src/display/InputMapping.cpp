@@ -61,6 +61,11 @@ uint32 PlatformButtons(uint32 held)
 	return buttons;
 }
 
+int32 FunctionKeyCode(int number)
+{
+	return B_F1_KEY + number - 1;
+}
+
 char ControlCharacter(char letter)
 {
 	return letter >= 'a' && letter <= 'z' ? char(letter - 'a' + 1) : letter;

@@ -33,6 +33,9 @@ uint32 PlatformButton(uint32 number);
 // The platform's buttons for bits that hold button n at bit n - 1.
 uint32 PlatformButtons(uint32 held);
 
+// The "key" of function key F<number>, 1 to 12: B_F1_KEY and on.
+int32 FunctionKeyCode(int number);
+
 // Control with a letter types the letter's control character (Control+C is
 // 0x03); any other character stays as it is.
 char ControlCharacter(char letter);

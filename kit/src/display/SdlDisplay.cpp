@@ -745,8 +745,11 @@ void SdlDisplay::HandleEvent(const SDL_Event& event)
 			}
 			if (bytes[0] == 0)
 				break;
-			PostKey(window, down ? B_KEY_DOWN : B_KEY_UP, bytes, event.key.keysym.scancode,
-				modifiers, event.key.repeat != 0, latin != 0 ? latin : (uint8)bytes[0]);
+			// A function key says which one in its key code, as on the platform.
+			const int32 code = bytes[0] == B_FUNCTION_KEY ? FunctionKeyCode(int(key - SDLK_F1) + 1)
+				: (int32)event.key.keysym.scancode;
+			PostKey(window, down ? B_KEY_DOWN : B_KEY_UP, bytes, code, modifiers,
+				event.key.repeat != 0, latin != 0 ? latin : (uint8)bytes[0]);
 			break;
 		}
 

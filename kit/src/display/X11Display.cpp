@@ -6,6 +6,7 @@
 
 #include <AppDefs.h>
 #include <Application.h>
+#include <InterfaceDefs.h>
 #include <Message.h>
 
 #include "display/InputMapping.h"
@@ -18,6 +19,7 @@
 
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
+#include <X11/keysym.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 #include <poll.h>
@@ -584,8 +586,8 @@ void X11Display::HandleKey(Peer& peer, XKeyEvent& event, bool down)
 		fKeysDown[event.keycode] = false;
 		PostedKey& posted = fPostedKeys[event.keycode];
 		if (!posted.bytes.empty()) {
-			BMessage message = MakeKeyMessage(B_KEY_UP, posted.bytes.c_str(),
-				(int32)event.keycode, modifiers, false, posted.rawChar);
+			BMessage message = MakeKeyMessage(B_KEY_UP, posted.bytes.c_str(), posted.code,
+				modifiers, false, posted.rawChar);
 			peer.link->PostEvent(&message);
 		}
 		posted.bytes.clear();
@@ -628,6 +630,9 @@ void X11Display::HandleKey(Peer& peer, XKeyEvent& event, bool down)
 		length = 1;
 		memcpy(text, shortcut, sizeof(shortcut));
 	}
+	// A function key says which one in its key code, as on the platform.
+	const int32 code = shortcut[0] == B_FUNCTION_KEY ? FunctionKeyCode(int(key - XK_F1) + 1)
+		: (int32)event.keycode;
 	const char* end = text + length;
 	for (const char* cursor = text; cursor < end;) {
 		const char* character = cursor;
@@ -635,11 +640,10 @@ void X11Display::HandleKey(Peer& peer, XKeyEvent& event, bool down)
 		char bytes[8] = {0};
 		memcpy(bytes, character, std::min(sizeof(bytes) - 1, size_t(cursor - character)));
 		const int32 rawChar = latin != NoSymbol ? (int32)latin : (int32)(uint8)bytes[0];
-		BMessage message = MakeKeyMessage(B_KEY_DOWN, bytes, (int32)event.keycode, modifiers,
-			repeat, rawChar);
+		BMessage message = MakeKeyMessage(B_KEY_DOWN, bytes, code, modifiers, repeat, rawChar);
 		peer.link->PostEvent(&message);
 		if (physical)
-			fPostedKeys[event.keycode] = PostedKey{bytes, rawChar};
+			fPostedKeys[event.keycode] = PostedKey{bytes, code, rawChar};
 	}
 }
 

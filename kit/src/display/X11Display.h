@@ -136,6 +136,7 @@ private:
 	std::bitset<256> fKeysDown;
 	struct PostedKey {
 		std::string bytes;
+		int32 code;
 		int32 rawChar;
 	};
 	PostedKey fPostedKeys[256];

@@ -317,12 +317,13 @@ void BView::DrawString(const char* string, int32 length)
 
 void BView::DrawString(const char* string, int32 length, BPoint where)
 {
-	if (string == NULL || length <= 0 || !IsFinite(where))
+	if (string == NULL || !IsFinite(where))
 		return;
-	length = (int32)strnlen(string, (size_t)length);
+	// No characters still move the pen to where.
+	length = length > 0 ? (int32)strnlen(string, (size_t)length) : 0;
 	float advance = 0;
 	DrawTarget target;
-	if (fWindow != NULL)
+	if (fWindow != NULL && length > 0)
 		target = PrepareDrawing(this, State(), B_SOLID_HIGH, fHighColor, fLowColor, fDrawingMode);
 	render::FontFace* face = target.IsValid() ? qb::FaceOf(fFont) : NULL;
 	if (face != NULL) {

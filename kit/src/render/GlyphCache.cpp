@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
-// A face's glyphs: rendered by FreeType, antialiased, once per face and size,
-// and kept. A character the face lacks comes from a fallback font that
-// fontconfig finds for it.
+// A face's glyphs: measured by FreeType once per face and size, rendered
+// antialiased once drawn, and kept until they outgrow the face's budget. A
+// character the face lacks comes from a fallback font that fontconfig finds
+// for it.
 #include "render/FontFace.h"
 
 #include "render/FontRegistry.h"
 #include "support/Utf8.h"
+
+#include FT_OUTLINE_H
 
 #include <math.h>
 
@@ -28,6 +31,16 @@ bool IsControl(uint32 codePoint)
 bool IsUncovered(const Registry& registry, uint32 codePoint)
 {
 	return codePoint < registry.uncovered.size() && registry.uncovered[codePoint];
+}
+
+// A glyph the face's maps hold, without its bitmap: the glyph and a map
+// node's own pointers and hash.
+const size_t kGlyphEntryBytes = sizeof(Glyph) + 4 * sizeof(void*);
+
+size_t BytesOf(const GlyphBitmap& bitmap)
+{
+	return sizeof(GlyphBitmap) + size_t(bitmap.width) * bitmap.height
+		+ bitmap.ink.capacity() * sizeof(InkRun);
 }
 
 void MarkUncovered(Registry& registry, uint32 codePoint)
@@ -79,6 +92,44 @@ FontFace::~FontFace()
 	FT_Done_Face(fFace);
 }
 
+FaceUse::FaceUse(FontFace* face)
+	: fFace(face)
+{
+	if (fFace == NULL)
+		return;
+	fFace->ForgetIfOverBudget();
+	fFace->fUse.lock_shared();
+}
+
+FaceUse::~FaceUse()
+{
+	if (fFace == NULL)
+		return;
+	fFace->fUse.unlock_shared();
+	fFace->ForgetIfOverBudget();
+}
+
+void FontFace::ForgetIfOverBudget()
+{
+	// Another thread's operation may hold glyphs of the cache: it is let go
+	// at the end of some later one.
+	if (CachedBytes() <= kFaceCacheBytes || !fUse.try_lock())
+		return;
+	{
+		std::lock_guard<std::mutex> guard(fLock);
+		for (std::unique_ptr<Glyph>& glyph : fLatinStore) {
+			if (glyph != NULL) {
+				glyph->bitmap.store(NULL, std::memory_order_relaxed);
+				glyph->bitmapStore.reset();
+			}
+		}
+		fOtherGlyphs.clear();
+		fShapedGlyphs.clear();
+		fCachedBytes.store(0, std::memory_order_relaxed);
+	}
+	fUse.unlock();
+}
+
 const Glyph* FontFace::GlyphFor(uint32 codePoint)
 {
 	if (codePoint < 256) {
@@ -94,70 +145,112 @@ const Glyph* FontFace::GlyphLocked(uint32 codePoint)
 {
 	if (codePoint < 256) {
 		if (fLatinStore[codePoint] == NULL) {
-			fLatinStore[codePoint] = RenderGlyph(codePoint);
+			const size_t slot = SlotFor(codePoint);
+			fLatinStore[codePoint] = LoadGlyph(slot, FT_Get_Char_Index(SlotFace(slot), codePoint));
 			fLatinGlyphs[codePoint].store(fLatinStore[codePoint].get(), std::memory_order_release);
 		}
 		return fLatinStore[codePoint].get();
 	}
-	std::unique_ptr<Glyph>& slot = fOtherGlyphs[codePoint];
-	if (slot == NULL)
-		slot = RenderGlyph(codePoint);
-	return slot.get();
+	std::unique_ptr<Glyph>& glyph = fOtherGlyphs[codePoint];
+	if (glyph == NULL) {
+		const size_t slot = SlotFor(codePoint);
+		glyph = LoadGlyph(slot, FT_Get_Char_Index(SlotFace(slot), codePoint));
+		AddCachedBytes(kGlyphEntryBytes);
+	}
+	return glyph.get();
 }
 
-std::unique_ptr<Glyph> FontFace::RenderGlyph(uint32 codePoint)
+const GlyphBitmap* FontFace::BitmapOf(const Glyph* glyph)
 {
-	FT_Face face = SlotFace(SlotFor(codePoint));
-	return RenderIndex(face, FT_Get_Char_Index(face, codePoint));
+	std::lock_guard<std::mutex> guard(fLock);
+	if (glyph->bitmapStore == NULL) {
+		glyph->bitmapStore = RenderBitmap(*glyph);
+		AddCachedBytes(BytesOf(*glyph->bitmapStore));
+		glyph->bitmap.store(glyph->bitmapStore.get(), std::memory_order_release);
+	}
+	return glyph->bitmapStore.get();
 }
 
-std::unique_ptr<Glyph> FontFace::RenderIndex(FT_Face face, FT_UInt index)
+std::unique_ptr<Glyph> FontFace::LoadGlyph(size_t slot, FT_UInt index)
 {
 	std::unique_ptr<Glyph> glyph(new Glyph);
+	glyph->slot = slot;
+	glyph->index = index;
+	FT_Face face = SlotFace(slot);
 	// Light hinting sharpens rows only; the advance stays the unhinted one,
 	// so widths scale smoothly with the size.
 	if (FT_Load_Glyph(face, index, FT_LOAD_TARGET_LIGHT) != 0)
 		return glyph;
+	FT_GlyphSlot loaded = face->glyph;
+	glyph->advance = FT_IS_SCALABLE(face) ? loaded->linearHoriAdvance / 65536.0f
+		: loaded->advance.x / 64.0f;
+	if (loaded->format == FT_GLYPH_FORMAT_BITMAP) {
+		glyph->left = loaded->bitmap_left;
+		glyph->top = loaded->bitmap_top;
+		glyph->width = int32(loaded->bitmap.width);
+		glyph->height = int32(loaded->bitmap.rows);
+	} else if (loaded->format == FT_GLYPH_FORMAT_OUTLINE && loaded->outline.n_points > 0) {
+		// The outline's box in whole pixels, and a pixel more on each side
+		// than the rasteriser's own rounding can take.
+		FT_BBox box;
+		FT_Outline_Get_CBox(&loaded->outline, &box);
+		const int32 left = int32(floor(box.xMin / 64.0)) - 1;
+		const int32 right = int32(ceil(box.xMax / 64.0)) + 1;
+		const int32 bottom = int32(floor(box.yMin / 64.0)) - 1;
+		const int32 top = int32(ceil(box.yMax / 64.0)) + 1;
+		glyph->left = left;
+		glyph->top = top;
+		glyph->width = right - left;
+		glyph->height = top - bottom;
+	}
+	return glyph;
+}
+
+std::unique_ptr<GlyphBitmap> FontFace::RenderBitmap(const Glyph& glyph)
+{
+	std::unique_ptr<GlyphBitmap> bitmap(new GlyphBitmap);
+	FT_Face face = SlotFace(glyph.slot);
+	if (FT_Load_Glyph(face, glyph.index, FT_LOAD_TARGET_LIGHT) != 0)
+		return bitmap;
 	FT_GlyphSlot slot = face->glyph;
-	glyph->advance = FT_IS_SCALABLE(face) ? slot->linearHoriAdvance / 65536.0f
-		: slot->advance.x / 64.0f;
 	if (slot->format != FT_GLYPH_FORMAT_BITMAP
 		&& FT_Render_Glyph(slot, FT_RENDER_MODE_LIGHT) != 0) {
-		return glyph;
+		return bitmap;
 	}
 
-	const FT_Bitmap& bitmap = slot->bitmap;
-	if (bitmap.width == 0 || bitmap.rows == 0
-		|| (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY && bitmap.pixel_mode != FT_PIXEL_MODE_MONO)) {
-		return glyph;
+	const FT_Bitmap& rendered = slot->bitmap;
+	if (rendered.width == 0 || rendered.rows == 0
+		|| (rendered.pixel_mode != FT_PIXEL_MODE_GRAY
+			&& rendered.pixel_mode != FT_PIXEL_MODE_MONO)) {
+		return bitmap;
 	}
-	glyph->left = slot->bitmap_left;
-	glyph->top = slot->bitmap_top;
-	glyph->width = int32(bitmap.width);
-	glyph->height = int32(bitmap.rows);
-	glyph->coverage.reset(new uint8[size_t(glyph->width) * glyph->height]);
-	const uint32 maximum = bitmap.pixel_mode == FT_PIXEL_MODE_GRAY && bitmap.num_grays > 1
-		? bitmap.num_grays - 1 : 1;
-	for (int32 y = 0; y < glyph->height; y++) {
-		const uint8* source = bitmap.buffer + ptrdiff_t(y) * bitmap.pitch;
-		uint8* target = glyph->coverage.get() + size_t(y) * glyph->width;
-		for (int32 x = 0; x < glyph->width; x++) {
-			uint32 value = bitmap.pixel_mode == FT_PIXEL_MODE_MONO
+	bitmap->left = slot->bitmap_left;
+	bitmap->top = slot->bitmap_top;
+	bitmap->width = int32(rendered.width);
+	bitmap->height = int32(rendered.rows);
+	bitmap->coverage.reset(new uint8[size_t(bitmap->width) * bitmap->height]);
+	const uint32 maximum = rendered.pixel_mode == FT_PIXEL_MODE_GRAY && rendered.num_grays > 1
+		? rendered.num_grays - 1 : 1;
+	for (int32 y = 0; y < bitmap->height; y++) {
+		const uint8* source = rendered.buffer + ptrdiff_t(y) * rendered.pitch;
+		uint8* target = bitmap->coverage.get() + size_t(y) * bitmap->width;
+		for (int32 x = 0; x < bitmap->width; x++) {
+			uint32 value = rendered.pixel_mode == FT_PIXEL_MODE_MONO
 				? (source[x >> 3] >> (7 - (x & 7))) & 1 : source[x];
 			target[x] = uint8(value * 255 / maximum);
 		}
-		for (int32 x = 0; x < glyph->width;) {
+		for (int32 x = 0; x < bitmap->width;) {
 			if (target[x] == 0) {
 				x++;
 				continue;
 			}
 			const int32 start = x;
-			while (x < glyph->width && target[x] != 0)
+			while (x < bitmap->width && target[x] != 0)
 				x++;
-			glyph->ink.push_back(InkRun{y, start, x - start});
+			bitmap->ink.push_back(InkRun{y, start, x - start});
 		}
 	}
-	return glyph;
+	return bitmap;
 }
 
 size_t FontFace::SlotFor(uint32 codePoint)
@@ -202,8 +295,10 @@ size_t FontFace::OpenFallbackFor(Registry& registry, uint32 codePoint)
 const Glyph* FontFace::ShapedGlyph(size_t slot, FT_UInt index)
 {
 	std::unique_ptr<Glyph>& glyph = fShapedGlyphs[uint64(slot) << 32 | index];
-	if (glyph == NULL)
-		glyph = RenderIndex(SlotFace(slot), index);
+	if (glyph == NULL) {
+		glyph = LoadGlyph(slot, index);
+		AddCachedBytes(kGlyphEntryBytes);
+	}
 	return glyph.get();
 }
 

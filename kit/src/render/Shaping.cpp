@@ -79,6 +79,77 @@ struct LevelRun {
 	FriBidiLevel level;
 };
 
+// FriBidi writes out of bounds once an isolate reaches the deepest level the
+// algorithm allows (125) and brackets follow, so embeddings and isolates
+// nested deeper than this are set aside before it sees them, the way the
+// algorithm sets aside those past its own limit: an embedding and the PDF
+// that ends it are ignored, an isolate and its PDI are neutrals.
+const size_t kDeepestNesting = 60;
+// FriBidi pairs brackets in time that grows with the square of their number;
+// past this many they are neutrals like any other.
+const size_t kMostBrackets = 1024;
+
+void LimitNesting(FriBidiCharType* types, size_t count)
+{
+	// The embeddings and isolates open, innermost last; true for an isolate.
+	std::vector<bool> open;
+	size_t openIsolates = 0;
+	size_t setAsideEmbeddings = 0;
+	size_t setAsideIsolates = 0;
+	for (size_t i = 0; i < count; i++) {
+		const FriBidiCharType type = types[i];
+		const bool isolate = type == FRIBIDI_TYPE_LRI || type == FRIBIDI_TYPE_RLI
+			|| type == FRIBIDI_TYPE_FSI;
+		const bool embedding = type == FRIBIDI_TYPE_LRE || type == FRIBIDI_TYPE_RLE
+			|| type == FRIBIDI_TYPE_LRO || type == FRIBIDI_TYPE_RLO;
+		if (isolate || embedding) {
+			if (open.size() < kDeepestNesting && setAsideIsolates == 0
+				&& setAsideEmbeddings == 0) {
+				open.push_back(isolate);
+				openIsolates += isolate;
+			} else if (isolate) {
+				setAsideIsolates++;
+				types[i] = FRIBIDI_TYPE_ON;
+			} else {
+				setAsideEmbeddings += setAsideIsolates == 0;
+				types[i] = FRIBIDI_TYPE_BN;
+			}
+		} else if (type == FRIBIDI_TYPE_PDI) {
+			if (setAsideIsolates > 0) {
+				setAsideIsolates--;
+				types[i] = FRIBIDI_TYPE_ON;
+			} else if (openIsolates > 0) {
+				setAsideEmbeddings = 0;
+				while (!open.back())
+					open.pop_back();
+				open.pop_back();
+				openIsolates--;
+			}
+		} else if (type == FRIBIDI_TYPE_PDF) {
+			if (setAsideIsolates > 0) {
+				types[i] = FRIBIDI_TYPE_BN;
+			} else if (setAsideEmbeddings > 0) {
+				setAsideEmbeddings--;
+				types[i] = FRIBIDI_TYPE_BN;
+			} else if (!open.empty() && !open.back()) {
+				open.pop_back();
+			}
+		} else if (type == FRIBIDI_TYPE_BS) {
+			open.clear();
+			openIsolates = setAsideEmbeddings = setAsideIsolates = 0;
+		}
+	}
+}
+
+void LimitBrackets(FriBidiBracketType* brackets, size_t count)
+{
+	size_t seen = 0;
+	for (size_t i = 0; i < count; i++) {
+		if (brackets[i] != FRIBIDI_NO_BRACKET && ++seen > kMostBrackets)
+			brackets[i] = FRIBIDI_NO_BRACKET;
+	}
+}
+
 // The text's runs of one level, in the order they are shown from the left.
 std::vector<LevelRun> VisualRuns(const uint32* codePoints, size_t count)
 {
@@ -87,7 +158,9 @@ std::vector<LevelRun> VisualRuns(const uint32* codePoints, size_t count)
 	std::vector<FriBidiLevel> levels(count, 0);
 	const FriBidiStrIndex length = FriBidiStrIndex(count);
 	fribidi_get_bidi_types(codePoints, length, types.data());
+	LimitNesting(types.data(), count);
 	fribidi_get_bracket_types(codePoints, length, types.data(), brackets.data());
+	LimitBrackets(brackets.data(), count);
 	FriBidiParType direction = FRIBIDI_PAR_ON;
 	// The whole text is one line: reordering it as one sets the white space
 	// at its end back to the paragraph's level. Either fails only when out of

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Text measured and drawn. A string is laid out once (decoded, and shaped
-// where its script needs it); the glyphs that land inside the drawing area are
-// placed at whole pixels and blitted in batches, each batch walking the clip's
-// boxes once and each glyph only its inked stretches.
+// where its script needs it) from its glyphs' measures; only the glyphs that
+// land inside the drawing area are rendered, placed at whole pixels and
+// blitted in batches, each batch walking the clip's boxes once and each glyph
+// only its inked stretches.
 #include "render/Render.h"
 
 #include "render/FontFace.h"
@@ -78,7 +79,7 @@ thread_local CopyTables sCopyTables;
 
 // One glyph at its place on the surface: its bitmap's top-left pixel.
 struct GlyphAt {
-	const Glyph* glyph;
+	const GlyphBitmap* bitmap;
 	int32 left;
 	int32 top;
 };
@@ -88,22 +89,22 @@ template <typename Blend>
 void BlitGlyph(uint32* pixels, int32 stride, const GlyphAt& at, const pixman_box32_t& box,
 	Blend& blend)
 {
-	const Glyph& glyph = *at.glyph;
+	const GlyphBitmap& bitmap = *at.bitmap;
 	const int32 firstRow = std::max(0, box.y1 - at.top);
-	const int32 endRow = std::min(glyph.height, box.y2 - at.top);
+	const int32 endRow = std::min(bitmap.height, box.y2 - at.top);
 	const int32 firstColumn = std::max(0, box.x1 - at.left);
-	const int32 endColumn = std::min(glyph.width, box.x2 - at.left);
+	const int32 endColumn = std::min(bitmap.width, box.x2 - at.left);
 	if (firstRow >= endRow || firstColumn >= endColumn)
 		return;
-	const uint8* coverage = glyph.coverage.get();
-	for (const InkRun& run : glyph.ink) {
+	const uint8* coverage = bitmap.coverage.get();
+	for (const InkRun& run : bitmap.ink) {
 		if (run.row < firstRow)
 			continue;
 		if (run.row >= endRow)
 			break;
 		const int32 from = std::max(run.column, firstColumn);
 		const int32 to = std::min(run.column + run.length, endColumn);
-		const uint8* source = coverage + size_t(run.row) * glyph.width;
+		const uint8* source = coverage + size_t(run.row) * bitmap.width;
 		uint32* target = pixels + size_t(at.top + run.row) * stride + at.left;
 		for (int32 column = from; column < to; column++)
 			target[column] = blend(target[column], source[column]);
@@ -116,10 +117,11 @@ template <typename Blend>
 class GlyphPlacer {
 public:
 	GlyphPlacer(Surface& surface, const pixman_region32_t& clip, const pixman_box32_t& area,
-		double x, double y, Blend blend)
+		FontFace* face, double x, double y, Blend blend)
 		: fSurface(surface),
 		  fClip(clip),
 		  fArea(area),
+		  fFace(face),
 		  fX(x),
 		  fY(y),
 		  fBlend(blend)
@@ -132,7 +134,7 @@ public:
 	// The glyph at (dx, dy) from the string's start, dy up from the baseline.
 	void Place(const Glyph* glyph, float dx, float dy)
 	{
-		if (glyph->ink.empty())
+		if (glyph->width == 0)
 			return;
 		const double penX = fX + dx;
 		const double penY = fY - dy;
@@ -141,15 +143,22 @@ public:
 				&& penY > fArea.y1 - kGlyphReach && penY < fArea.y2 + kGlyphReach)) {
 			return;
 		}
-		const int64 left = FloorToInteger(penX + 0.5) + glyph->left;
-		const int64 top = FloorToInteger(penY + 0.5) - glyph->top;
-		if (left >= fArea.x2 || left + glyph->width <= fArea.x1 || top >= fArea.y2
-			|| top + glyph->height <= fArea.y1) {
-			return;
+		const int64 x = FloorToInteger(penX + 0.5);
+		const int64 y = FloorToInteger(penY + 0.5);
+		const GlyphBitmap* bitmap = glyph->bitmap.load(std::memory_order_acquire);
+		if (bitmap == NULL) {
+			// Rendered only when it may ink the area.
+			if (!InArea(x + glyph->left, y - glyph->top, glyph->width, glyph->height))
+				return;
+			bitmap = fFace->BitmapOf(glyph);
 		}
-		fPlaced[fCount++] = GlyphAt{glyph, int32(left), int32(top)};
+		const int64 left = x + bitmap->left;
+		const int64 top = y - bitmap->top;
+		if (bitmap->ink.empty() || !InArea(left, top, bitmap->width, bitmap->height))
+			return;
+		fPlaced[fCount++] = GlyphAt{bitmap, int32(left), int32(top)};
 		fTop = std::min(fTop, int32(top));
-		fBottom = std::max(fBottom, int32(top + glyph->height));
+		fBottom = std::max(fBottom, int32(top + bitmap->height));
 		if (fCount == kBatch)
 			Flush();
 	}
@@ -184,12 +193,19 @@ private:
 	GlyphPlacer(const GlyphPlacer&) = delete;
 	GlyphPlacer& operator=(const GlyphPlacer&) = delete;
 
+	bool InArea(int64 left, int64 top, int32 width, int32 height) const
+	{
+		return left < fArea.x2 && left + width > fArea.x1 && top < fArea.y2
+			&& top + height > fArea.y1;
+	}
+
 	static const size_t kBatch = 128;
 
 	Surface& fSurface;
 	const pixman_region32_t& fClip;
 	// The clip's extents within the surface.
 	const pixman_box32_t fArea;
+	FontFace* fFace;
 	const double fX;
 	const double fY;
 	Blend fBlend;
@@ -204,7 +220,7 @@ template <typename Blend>
 float DrawGlyphs(Surface& surface, const pixman_region32_t& clip, const pixman_box32_t& area,
 	FontFace* face, const char* utf8, const char* end, double x, double y, Blend blend)
 {
-	GlyphPlacer<Blend> placer(surface, clip, area, x, y, blend);
+	GlyphPlacer<Blend> placer(surface, clip, area, face, x, y, blend);
 	if (TextNeedsShaping(utf8, end)) {
 		std::vector<PlacedGlyph> placed;
 		const float advance = face->Shape(utf8, end, &placed);
@@ -242,6 +258,7 @@ float StringWidth(FontFace* face, const char* utf8, int32 length)
 	if (face == NULL || utf8 == NULL || length <= 0)
 		return 0;
 	const char* end = TextEnd(utf8, length);
+	FaceUse use(face);
 	if (TextNeedsShaping(utf8, end)) {
 		std::vector<PlacedGlyph> placed;
 		return face->Shape(utf8, end, &placed);
@@ -261,6 +278,7 @@ void PrefixWidths(FontFace* face, const char* utf8, int32 length, const int32* o
 			widths[i] = StringWidth(face, utf8, offsets[i]);
 		return;
 	}
+	FaceUse use(face);
 	float width = 0;
 	const char* cursor = utf8;
 	for (int32 i = 0; i < count; i++) {
@@ -286,6 +304,7 @@ float DrawString(Surface& surface, const pixman_region32_t& clip, FontFace* face
 	}
 
 	const char* end = TextEnd(utf8, length);
+	FaceUse use(face);
 	const uint32 high = OpaquePixel(paint.high);
 	const uint32 low = OpaquePixel(paint.low);
 	switch (paint.mode) {

@@ -242,6 +242,9 @@ bool XvfbServer::Start(std::string* error, const XvfbSetup& setup)
 	} else {
 		arguments.insert(arguments.end(), {"-nolisten", "tcp"});
 	}
+	// A server left with no clients would otherwise reset, and refuse whoever
+	// connects meanwhile: a test's programs come and go one at a time.
+	arguments.push_back("-noreset");
 	int channel[2];
 	if (pipe2(channel, O_CLOEXEC) != 0) {
 		*error = strerror(errno);

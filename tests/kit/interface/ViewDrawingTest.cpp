@@ -163,6 +163,43 @@ TEST_F(ViewDrawingTest, TextInCopyModeBlendsFromTheLowToTheHighColour)
 	EXPECT_EQ(CountNot(qb::testing::Capture(fWindow, BRect(0, 54, 199, 99)), Pixel(kWhite)), 0);
 }
 
+TEST_F(ViewDrawingTest, DrawStringMovesThePenToItsPointAndOnByTheDrawnWidth)
+{
+	struct Case {
+		const char* name;
+		const char* string;
+		int32 length;
+		// The bytes drawn, and so measured.
+		int32 drawn;
+	};
+	const Case cases[] = {
+		{"whole string", "Quellbrook", INT32_MAX, 10},
+		{"first bytes", "Quellbrook", 5, 5},
+		{"up to a NUL", "Quell\0brook", 11, 5},
+		{"empty string", "", INT32_MAX, 0},
+		{"length 0", "Quellbrook", 0, 0},
+		{"NUL first", "\0Quellbrook", 11, 0},
+		{"negative length", "Quellbrook", -3, 0},
+	};
+	BView loose(BRect(0, 0, 99, 19), "not in a window", B_FOLLOW_NONE, 0);
+	ScopedLock lock(fWindow);
+	for (BView* view : {fView, &loose}) {
+		for (const Case& test : cases) {
+			SCOPED_TRACE(std::string(test.name) + (view == fView ? ", shown" : ", in no window"));
+			const float width = view->StringWidth(test.string, test.drawn);
+			view->MovePenTo(1, 2);
+			view->DrawString(test.string, test.length, BPoint(30, 40));
+			EXPECT_FLOAT_EQ(view->PenLocation().x, 30 + width);
+			EXPECT_FLOAT_EQ(view->PenLocation().y, 40);
+			// From the pen.
+			view->MovePenTo(60, 70);
+			view->DrawString(test.string, test.length);
+			EXPECT_FLOAT_EQ(view->PenLocation().x, 60 + width);
+			EXPECT_FLOAT_EQ(view->PenLocation().y, 70);
+		}
+	}
+}
+
 TEST_F(ViewDrawingTest, TextInOverModeBlendsWithThePixelsBeneath)
 {
 	qb::testing::Snapshot shot = DrawAndCapture([](BView* view) {

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
-// The registry's faces: a bounded number kept, the held ones living on, and
-// the characters no installed font draws remembered.
+// The registry's faces: a bounded number kept, the held ones living on, each
+// face's glyphs within a budget, and the characters no installed font draws
+// remembered.
 #include "CanvasTesting.h"
 
 #include "interface/FontAccess.h"
 #include "render/FontRegistry.h"
+#include "support/Utf8.h"
 
 #include <algorithm>
 #include <string>
@@ -40,12 +42,28 @@ bool KnownUndrawable(uint32 codePoint)
 	return codePoint < registry.uncovered.size() && registry.uncovered[codePoint];
 }
 
-std::vector<uint32> Drawn(qb::render::FontFace* face, const std::string& text)
+// Count CJK ideographs from U+4E00 + first on, which an installed fallback
+// font draws; at the sizes below, each inks a few thousand pixels.
+std::string Ideographs(uint32 first, uint32 count)
 {
-	Surface surface(200, 30);
+	std::string text;
+	for (uint32 codePoint = 0x4e00 + first; codePoint < 0x4e00 + first + count; codePoint++) {
+		char bytes[4];
+		text.append(bytes, qb::support::EncodeUtf8(codePoint, bytes));
+	}
+	return text;
+}
+
+// Tall enough for the ideographs at the sizes below.
+const int32 kTall = 120;
+
+// Drawn into a surface tall enough for the text, on a baseline 10 pixels up from its foot.
+std::vector<uint32> Drawn(qb::render::FontFace* face, const std::string& text, int32 height = 30)
+{
+	Surface surface(200, height);
 	Clip all = Everything();
-	qb::render::DrawString(surface, all, face, text.c_str(), int32(text.size()), 2, 20,
-		MakePaint(kBlack));
+	qb::render::DrawString(surface, all, face, text.c_str(), int32(text.size()), 2,
+		float(height - 10), MakePaint(kBlack));
 	return PixelsOf(surface);
 }
 
@@ -120,6 +138,74 @@ TEST(FaceCacheTest, ThreadsZoomingAtOnceDrawWithTheFacesTheyHold)
 		thread.join();
 	for (int t = 0; t < kThreads; t++)
 		EXPECT_EQ(0, mismatches[t]) << "thread " << t;
+}
+
+TEST(FaceCacheTest, MeasuringTextRendersNoGlyphs)
+{
+	// At this size a thousand ideographs' pixels would take well past the budget.
+	FaceHold face = FindFace("DejaVu Sans", "Book", 101.5f);
+	ASSERT_NE(nullptr, face.Get());
+	const std::string text = Ideographs(0, 1000);
+	const float width = qb::render::StringWidth(face.Get(), text.c_str(), int32(text.size()));
+	EXPECT_GT(width, 1000 * 50);
+	// Their measures are kept, and take a few dozen bytes each.
+	EXPECT_GE(face.Get()->CachedBytes(), 1000 * sizeof(qb::render::Glyph));
+	EXPECT_LT(face.Get()->CachedBytes(), 1000 * 256);
+	int32 offsets[] = {3, 3 * 500, int32(text.size())};
+	float widths[3];
+	qb::render::PrefixWidths(face.Get(), text.c_str(), int32(text.size()), offsets, 3, widths);
+	EXPECT_EQ(width, widths[2]);
+	EXPECT_LT(face.Get()->CachedBytes(), 1000 * 256);
+}
+
+TEST(FaceCacheTest, DrawingAFaceThroughEveryGlyphKeepsItsCacheWithinTheBudget)
+{
+	FaceHold face = FindFace("DejaVu Sans", "Book", 102.5f);
+	ASSERT_NE(nullptr, face.Get());
+	// A glyph at a time, each one inside the surface, so each is rendered.
+	const std::string first = Ideographs(0, 1);
+	const std::vector<uint32> firstDrawn = Drawn(face.Get(), first, kTall);
+	ASSERT_NE(firstDrawn, Drawn(face.Get(), " ", kTall));
+	size_t most = 0;
+	bool letGo = false;
+	for (uint32 i = 1; i < 1000; i++) {
+		const size_t before = face.Get()->CachedBytes();
+		Drawn(face.Get(), Ideographs(i, 1), kTall);
+		most = std::max(most, face.Get()->CachedBytes());
+		letGo |= face.Get()->CachedBytes() < before;
+	}
+	EXPECT_LE(most, qb::render::kFaceCacheBytes);
+	EXPECT_TRUE(letGo);
+	// The first glyph, let go with the rest, is rendered again the same.
+	EXPECT_EQ(firstDrawn, Drawn(face.Get(), first, kTall));
+}
+
+TEST(FaceCacheTest, ThreadsDrawingOneFaceThroughMoreThanItsBudgetDrawAlike)
+{
+	FaceHold face = FindFace("DejaVu Sans", "Book", 103.5f);
+	ASSERT_NE(nullptr, face.Get());
+	const int kThreads = 4;
+	const uint32 kGlyphs = 400;
+	// Drawn before, one thread alone; the cache lets them go on the way.
+	std::vector<std::vector<uint32>> expected;
+	for (uint32 i = 0; i < kGlyphs; i++)
+		expected.push_back(Drawn(face.Get(), Ideographs(i, 2), kTall));
+	std::vector<int> mismatches(kThreads, 0);
+	std::vector<std::thread> threads;
+	for (int t = 0; t < kThreads; t++) {
+		threads.emplace_back([&, t] {
+			for (uint32 n = 0; n < kGlyphs; n++) {
+				const uint32 i = (n * 7 + uint32(t) * 101) % kGlyphs;
+				if (Drawn(face.Get(), Ideographs(i, 2), kTall) != expected[i])
+					mismatches[t]++;
+			}
+		});
+	}
+	for (std::thread& thread : threads)
+		thread.join();
+	for (int t = 0; t < kThreads; t++)
+		EXPECT_EQ(0, mismatches[t]) << "thread " << t;
+	EXPECT_LE(face.Get()->CachedBytes(), qb::render::kFaceCacheBytes);
 }
 
 TEST(FaceCacheTest, AScriptNoFontDrawsIsLookedForOnce)

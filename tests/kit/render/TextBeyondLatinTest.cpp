@@ -120,6 +120,14 @@ std::vector<int32> InkColumns(const std::string& text, FontFace* face)
 	return stretches;
 }
 
+std::string Repeated(const std::string& piece, size_t count)
+{
+	std::string text;
+	for (size_t i = 0; i < count; i++)
+		text += piece;
+	return text;
+}
+
 // Hebrew letters of clearly different widths, and Latin ones that do not touch.
 const std::string kShin = "\xd7\xa9";
 const std::string kYod = "\xd7\x99";
@@ -149,6 +157,11 @@ TEST(TextBeyondLatinTest, RightToLeftRunsAreShownInTheBidirectionalOrder)
 			{"m", "i", kYod, kShin}},
 		{"an override turns Latin around", "\xe2\x80\xaemi\xe2\x80\xac", {"i", "m"}},
 		{"Arabic digits and Latin", "\xd9\x85 mi 17", {"m", "i", "1", "7", "\xd9\x85"}},
+		// Past the deepest level the algorithm allows, embeddings are ignored;
+		// the isolate that reaches it, with brackets after it, still shows.
+		{"embeddings nested too deep, then an isolate and brackets",
+			Repeated("\xe2\x80\xaa", 63) + "\xe2\x81\xa7" + kShin + kYod + "\xe2\x81\xa9[mi]",
+			{kYod, kShin, "[", "m", "i", "]"}},
 	};
 	for (const Case& test : cases) {
 		SCOPED_TRACE(test.name);
