@@ -181,8 +181,10 @@ int main(int argc, char** argv)
 			// The rows that stay; the oldest ones go when the list is shorter than the view.
 			int32 kept = std::min(height - strip, (job.capacity - job.rows) * kRowHeight);
 			if (kept > 0) {
+				// Sent at once: the server moves the rows while the new ones are drawn.
 				XCopyArea(display, window, window, gc, left, top, (unsigned int)width,
 					(unsigned int)kept, left, top + strip);
+				XFlush(display);
 			}
 			rows.Draw(newest, job.rows, strip);
 			XShmPutImage(display, window, gc, image, 0, 0, left, top, (unsigned int)width,
