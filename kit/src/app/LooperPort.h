@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 class BLooper;
@@ -62,6 +63,9 @@ public:
 	// other threads can lock, cleared once none holds the lock.
 	void SetReleaseHook(std::function<void()> hook) { fReleaseHook = std::move(hook); }
 
+	// The name the looper's thread takes when it starts, cut to what the
+	// system keeps (15 bytes), so that tools listing threads tell them apart.
+	void SetThreadName(const std::string& name);
 	// Starts the looper's thread running body and returns once its id is
 	// known; self keeps the port alive for as long as the thread runs.
 	void StartThread(const std::shared_ptr<LooperPort>& self, std::function<void()> body);
@@ -102,6 +106,7 @@ private:
 	bool fClosed;
 	bool fWakesPump;
 	std::function<void()> fReleaseHook;
+	std::string fThreadName;
 	BLooper* fLooper;
 
 	std::thread fThread;

@@ -19,6 +19,8 @@
 
 #include <math.h>
 
+#include <string>
+
 using qb::InterfaceAccess;
 using qb::WindowState;
 
@@ -46,6 +48,8 @@ BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags,
 	qb::RegisterWindow(this, this);
 	WindowState* state = fState;
 	qb::LooperAccess::PortOf(this)->SetReleaseHook([state] { state->Updates().LockReleasing(); });
+	// As the platform names a window's thread.
+	qb::LooperAccess::PortOf(this)->SetThreadName(std::string("w>") + (title != NULL ? title : ""));
 }
 
 BWindow::~BWindow()
