@@ -8,6 +8,11 @@
 //                     the backend takes their pixels and shows them without
 //                     waiting. Pixels in the backend's store (below) it may
 //                     read later, until BeforeDrawing; others it takes now.
+//                     A backend that queues requests for its display may hold
+//                     them until SendPresented, WaitPresented or a copy.
+//   SendPresented()   sends what was presented on its way; the window calls
+//                     it when it lets its lock go, as the platform sends a
+//                     window's drawing when the window is unlocked.
 //   CopyRegion(...)   a move of pixels for the backend to make in what it
 //                     shows. Everything presented before is shown first. A
 //                     backend that keeps no pixels of its own answers false,
@@ -121,6 +126,7 @@ public:
 		int32 count) = 0;
 	// landed is where the pixels go, moved by (dx, dy), inside the surface.
 	virtual bool CopyRegion(const pixman_region32_t& landed, int32 dx, int32 dy) { return false; }
+	virtual void SendPresented() {}
 	virtual void WaitPresented() = 0;
 	// What to repaint for an exposure: the area itself, unless a copy made
 	// since it was lost may have moved the lost pixels elsewhere.

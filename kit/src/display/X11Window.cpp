@@ -35,6 +35,7 @@ X11Window::X11Window(X11Display* display, Window window, const std::shared_ptr<W
 	  fBufferInFlight(false),
 	  fPutsInFlight(false),
 	  fUnsynced(false),
+	  fUnsent(false),
 	  fUnobscured(false),
 	  fExposed(kNoArea),
 	  fPrompted(false),
@@ -282,9 +283,19 @@ void X11Window::Present(const render::Surface& surface, const render::IntRect* r
 				(unsigned int)rect.Width(), (unsigned int)rect.Height());
 		}
 		fUnsynced = true;
+		fUnsent = true;
 		fDisplay->CountPresented((uint64)rect.Width() * rect.Height() * pixelBytes);
 	}
+	// Sent when the window lets its lock go, with a copy or with the wait for
+	// them: a batch that waits costs the server one wake-up, not two.
+}
+
+void X11Window::SendPresented()
+{
+	if (!fUnsent)
+		return;
 	XFlush(fDraw);
+	fUnsent = false;
 }
 
 void X11Window::CopyRow(const uint32* source, int32 count, uint8* target) const
@@ -338,7 +349,10 @@ bool X11Window::CopyRegion(const pixman_region32_t& landed, int32 dx, int32 dy)
 		(unsigned int)(extents->x2 - extents->x1), (unsigned int)(extents->y2 - extents->y1),
 		extents->x1, extents->y1);
 	XUnlockDisplay(fDraw);
+	// At once, with the puts before it: the server moves the rows while the
+	// window draws the new ones.
 	XFlush(fDraw);
+	fUnsent = false;
 	fUnsynced = true;
 	// Only this window reads its own connection: the exposures of a copy
 	// from a hidden part are read at once, or nobody would.
@@ -357,6 +371,7 @@ void X11Window::WaitPresented()
 	// server afterwards finds it there, and so does a client told of it
 	// through the server.
 	if (!fDisplay->NearServer()) {
+		SendPresented();
 		fUnsynced = false;
 		return;
 	}
@@ -366,6 +381,7 @@ void X11Window::WaitPresented()
 void X11Window::SyncDrawing()
 {
 	XSync(fDraw, False);
+	fUnsent = false;
 	fUnsynced = false;
 	fPutsInFlight = false;
 	fBufferInFlight = false;

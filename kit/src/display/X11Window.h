@@ -39,6 +39,7 @@ public:
 	void Present(const render::Surface& surface, const render::IntRect* rects,
 		int32 count) override;
 	bool CopyRegion(const pixman_region32_t& landed, int32 dx, int32 dy) override;
+	void SendPresented() override;
 	void WaitPresented() override;
 	render::IntRect ExposedArea(int64 order, render::IntRect area) override;
 	void Close() override;
@@ -110,6 +111,7 @@ private:
 	std::vector<uint8> fConverted;
 	bool fPutsInFlight;  // the server may not have read the copy image yet
 	bool fUnsynced;      // requests sent since the last wait
+	bool fUnsent;        // puts still in the connection's buffer
 
 	// Known from the drawing connection's events: no part of the window is
 	// hidden, so copies read only pixels it shows.

@@ -476,5 +476,5 @@ void BView::Sync() const
 void BView::Flush() const
 {
 	if (fWindow != NULL)
-		State()->Updates().Flush();
+		State()->Updates().Send();
 }

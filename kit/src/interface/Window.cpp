@@ -440,5 +440,5 @@ void BWindow::Sync() const
 
 void BWindow::Flush() const
 {
-	fState->Updates().Flush();
+	fState->Updates().Send();
 }

@@ -241,6 +241,8 @@ void WindowUpdates::PostUpdate()
 
 void WindowUpdates::LockReleasing()
 {
+	if (display::NativeWindow* native = fState.Lifecycle().Native())
+		native->SendPresented();
 	if (!fUpdateWanted)
 		return;
 	fUpdateWanted = false;
@@ -378,6 +380,13 @@ void WindowUpdates::Flush()
 		native->Present(fSurface, fDamage.Rects(), fDamage.Count());
 	}
 	fDamage.Clear();
+}
+
+void WindowUpdates::Send()
+{
+	Flush();
+	if (display::NativeWindow* native = fState.Lifecycle().Native())
+		native->SendPresented();
 }
 
 void WindowUpdates::Sync()

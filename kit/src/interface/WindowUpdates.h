@@ -73,8 +73,8 @@ public:
 	// The update message the window posted itself has arrived: the next
 	// invalidation posts another.
 	void UpdateMessageTaken() { fUpdatePending = false; }
-	// A thread is letting the window's lock go: the update it left undrawn
-	// is posted now.
+	// A thread is letting the window's lock go: what it presented is sent to
+	// the display, and the update it left undrawn is posted.
 	void LockReleasing();
 	void DrawPendingUpdates();
 
@@ -89,9 +89,11 @@ public:
 
 	// Records pixels drawn by view inside rect (clipped to clip) for the display.
 	void NoteDrawn(render::IntRect rect, const pixman_region32_t& clip);
-	// Hands the changed rectangles to the display; Sync also waits for them.
-	// Inside an update pass, Sync waits at the pass's end.
+	// Hands the changed rectangles to the display; Send also sends them on
+	// their way, Sync also waits for them. Inside an update pass, Sync waits
+	// at the pass's end.
 	void Flush();
+	void Send();
 	void Sync();
 	// An exposure the display posted: the area, or more, is repainted.
 	void Expose(render::IntRect area, int64 order);
