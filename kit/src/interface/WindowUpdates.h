@@ -10,6 +10,7 @@
 
 #include "render/DamageList.h"
 #include "render/Render.h"
+#include "support/TestingExport.h"
 
 #include <pixman.h>
 
@@ -50,7 +51,7 @@ public:
 	const render::Surface& Surface() const { return fSurface; }
 	// The buffer for reading, with the pixels that copies moved on the
 	// display alone brought back.
-	const render::Surface& SurfaceAsShown();
+	QB_EXPORT_FOR_TESTING const render::Surface& SurfaceAsShown();
 	// The content area changed size; its new pixels are not drawn yet.
 	void ResizeSurface(float width, float height);
 	// The pixels go to the native window's store, or back to ordinary memory
