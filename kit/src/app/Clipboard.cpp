@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-struct BClipboard::State {
+struct QB_HIDDEN BClipboard::State {
 	std::string name;
 	std::recursive_mutex lock;
 	std::thread::id owner;
