@@ -128,6 +128,9 @@ public:
 	virtual bool CopyRegion(const pixman_region32_t& landed, int32 dx, int32 dy) { return false; }
 	virtual void SendPresented() {}
 	virtual void WaitPresented() = 0;
+	// Whether presenting whole rows of the surface costs the display less
+	// than presenting most of them.
+	virtual bool PresentsWholeRowsFaster() const { return false; }
 	// What to repaint for an exposure: the area itself, unless a copy made
 	// since it was lost may have moved the lost pixels elsewhere.
 	virtual render::IntRect ExposedArea(int64 order, render::IntRect area) { return area; }

@@ -41,6 +41,9 @@ public:
 	bool CopyRegion(const pixman_region32_t& landed, int32 dx, int32 dy) override;
 	void SendPresented() override;
 	void WaitPresented() override;
+	// The server takes whole rows of a shared image as they are, and parts of
+	// them through a copy of its own.
+	bool PresentsWholeRowsFaster() const override { return !fBuffers.empty(); }
 	render::IntRect ExposedArea(int64 order, render::IntRect area) override;
 	void Close() override;
 

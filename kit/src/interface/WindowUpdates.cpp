@@ -358,13 +358,20 @@ void WindowUpdates::Flush()
 	if (fDamage.IsEmpty())
 		return;
 	display::NativeWindow* native = fState.Lifecycle().Native();
-	if (native != NULL && pixman_region32_not_empty(&fStale)) {
+	const bool wholeRows = native != NULL && native->PresentsWholeRowsFaster();
+	if (native != NULL && (wholeRows || pixman_region32_not_empty(&fStale))) {
 		// Drawn pixels are never stale, but the rectangles around them may
-		// hold some, which the display shows right already.
+		// hold some, which the display shows right already. The rest of the
+		// buffer is what the display shows: rows nearly whole are widened.
 		pixman_region32_t& shown = fStaleScratch;
 		pixman_region32_clear(&shown);
+		const int32 width = fSurface.Width();
 		for (int32 i = 0; i < fDamage.Count(); i++) {
-			const render::IntRect& rect = fDamage.Rects()[i];
+			render::IntRect rect = fDamage.Rects()[i];
+			if (wholeRows && (int64)rect.Width() * 5 >= (int64)width * 4) {
+				rect.left = 0;
+				rect.right = width - 1;
+			}
 			pixman_region32_union_rect(&shown, &shown, rect.left, rect.top, rect.Width(),
 				rect.Height());
 		}
