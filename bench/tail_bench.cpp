@@ -15,6 +15,9 @@
 //                              median time from a line's write to its pixels on the server
 //   tail_idle_wakeups_10s      on Xvfb, following a quiet file: context switches of all the
 //                              viewer's threads in 10 s
+//   tail_window_cpu_pct        on Xvfb, 1,000 lines a second on standard input: the CPU
+//                              of the viewer's window thread, in % of a core (median of 3
+//                              runs of 5 s)
 //   tail_close_ms_under_flood  on Xvfb, 1,000,000 lines a second on standard input: the
 //                              time from the window's close request to the exit
 //   tail_filter_change_ms      in the viewer's window on the headless display, 10,000 kept
@@ -629,6 +632,75 @@ void Latency(const VirtualServer& server)
 	ReportMilliseconds("tail_latency_ms", "lines timed", latencies);
 }
 
+// CPU time in seconds of the process's window thread (named "w>" and its
+// title; the first of them, threads it starts take its name too), from the
+// scheduler's count; -1 when there is none.
+double WindowThreadSeconds(pid_t pid)
+{
+	const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+	DIR* directory = opendir(tasks.c_str());
+	if (directory == NULL)
+		return -1;
+	double seconds = -1;
+	long first = 0;
+	while (dirent* entry = readdir(directory)) {
+		const long id = atol(entry->d_name);
+		if (id <= 0 || (first != 0 && id > first))
+			continue;
+		const std::string task = tasks + "/" + entry->d_name;
+		char name[32] = "";
+		FILE* comm = fopen((task + "/comm").c_str(), "r");
+		if (comm == NULL)
+			continue;
+		bool window = fgets(name, sizeof(name), comm) != NULL && strncmp(name, "w>", 2) == 0;
+		fclose(comm);
+		FILE* schedstat = window ? fopen((task + "/schedstat").c_str(), "r") : NULL;
+		unsigned long long nanoseconds;
+		if (schedstat != NULL && fscanf(schedstat, "%llu", &nanoseconds) == 1) {
+			seconds = nanoseconds / 1e9;
+			first = id;
+		}
+		if (schedstat != NULL)
+			fclose(schedstat);
+	}
+	closedir(directory);
+	return seconds;
+}
+
+void WindowThreadCpu(const VirtualServer& server)
+{
+	const std::string display = "DISPLAY=" + server.Name();
+	qb::XDriver driver(server.Name().c_str());
+	std::vector<double> shares;
+	for (int round = 0; round < 3 && driver.IsOpen(); round++) {
+		int fds[2];
+		if (pipe2(fds, O_CLOEXEC) != 0)
+			break;
+		pid_t writer = StartWriter(fds[1], 0, 1000);
+		pid_t viewer = Spawn(QB_TAIL_PROGRAM, {}, fds[0], {display, "QB_DISPLAY="});
+		close(fds[0]);
+		close(fds[1]);
+		if (driver.WaitForWindow("standard input - *", 20000) != 0) {
+			// Settled: the window drawn, the lines coming steadily.
+			usleep(2000000);
+			const double before = WindowThreadSeconds(viewer);
+			const double start = Now();
+			usleep(5000000);
+			const double after = WindowThreadSeconds(viewer);
+			if (before >= 0 && after >= 0)
+				shares.push_back(100 * (after - before) / (Now() - start));
+		}
+		StopProgram(viewer);
+		StopProgram(writer);
+	}
+	if (shares.empty()) {
+		fprintf(stderr, "tail_window_cpu_pct: no window thread measured\n");
+		return;
+	}
+	printf("  the window thread at 1,000 lines a second: %zu runs of 5 s\n", shares.size());
+	printf("tail_window_cpu_pct: %.2f\n", Median(shares));
+}
+
 void CloseUnderFlood(const VirtualServer& server)
 {
 	const std::string display = "DISPLAY=" + server.Name();
@@ -668,12 +740,12 @@ void CloseUnderFlood(const VirtualServer& server)
 }  // namespace
 
 // With names (ingest, ansi, grep, growth, long-lines, open, filter, latency,
-// idle, close), only those figures.
+// idle, window-cpu, close), only those figures.
 int main(int argc, char** argv)
 {
 	setvbuf(stdout, NULL, _IOLBF, 0);
 	const std::vector<std::string> names = {"ingest", "ansi", "grep", "growth", "long-lines",
-		"open", "filter", "latency", "idle", "close"};
+		"open", "filter", "latency", "idle", "window-cpu", "close"};
 	std::vector<std::string> chosen;
 	for (int i = 1; i < argc; i++) {
 		if (std::find(names.begin(), names.end(), argv[i]) != names.end())
@@ -696,7 +768,7 @@ int main(int argc, char** argv)
 		OpenBigFile();
 	if (wanted("filter"))
 		FilterChange();
-	if (!wanted("latency") && !wanted("idle") && !wanted("close"))
+	if (!wanted("latency") && !wanted("idle") && !wanted("window-cpu") && !wanted("close"))
 		return 0;
 	VirtualServer server;
 	if (!server.Start()) {
@@ -707,6 +779,8 @@ int main(int argc, char** argv)
 		Latency(server);
 	if (wanted("idle"))
 		IdleWakeups(server);
+	if (wanted("window-cpu"))
+		WindowThreadCpu(server);
 	if (wanted("close"))
 		CloseUnderFlood(server);
 	return 0;

@@ -18,25 +18,33 @@
 namespace qb {
 namespace bench {
 
-// What one run is asked to do: the list's capacity, rows per batch, and how
-// many batches are timed (after a few that are not).
+// What one run is asked to do: the list's capacity, rows per batch, how many
+// batches are timed (after a few that are not), and the window's size.
 struct BatchJob {
 	int capacity = 35;
 	int rows = 5;
 	int batches = 500;
 	int warmup = 50;
+	int width = 400;
+	int height = 300;
 
-	// capacity, rows and batches from the command line, in that order.
+	// capacity, rows, batches and optionally WIDTHxHEIGHT from the command
+	// line, in that order.
 	bool Parse(int argc, char** argv)
 	{
-		if (argc != 4)
+		if (argc != 4 && argc != 5)
 			return false;
 		capacity = atoi(argv[1]);
 		rows = atoi(argv[2]);
 		batches = atoi(argv[3]);
+		if (argc == 5 && (sscanf(argv[4], "%dx%d", &width, &height) != 2 || width < 100
+				|| height < 100 || width > 8192 || height > 8192)) {
+			return false;
+		}
 		return capacity > 0 && rows > 0 && batches > 0;
 	}
 };
+
 
 inline double NowMs()
 {
@@ -45,9 +53,15 @@ inline double NowMs()
 	return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
-// User and system time of a process in milliseconds; 0 when it cannot be read.
+// User and system time of a process in milliseconds, to the nanosecond where
+// the system keeps the process's CPU clock, else in clock ticks from /proc; 0
+// when it cannot be read.
 inline double CpuMs(long pid)
 {
+	clockid_t clock;
+	timespec used;
+	if (clock_getcpuclockid((pid_t)pid, &clock) == 0 && clock_gettime(clock, &used) == 0)
+		return used.tv_sec * 1e3 + used.tv_nsec / 1e6;
 	std::string path = "/proc/" + std::to_string(pid) + "/stat";
 	FILE* file = fopen(path.c_str(), "r");
 	if (file == NULL)

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The peer of kit_batch: the same job on FLTK 1.3's Fl_Browser, the list a
-// user would pick instead. A 400x300 window, the browser full to capacity;
-// each batch enters rows at the top, drops the oldest, redraws and ends when
-// the X server has the pixels.
-//   fltk_batch CAPACITY ROWS BATCHES    (QB_XSERVER_PID: the server, for its CPU)
+// user would pick instead. A window (400x300 unless asked), the browser full
+// to capacity; each batch enters rows at the top, drops the oldest, redraws
+// and ends when the X server has the pixels.
+//   fltk_batch CAPACITY ROWS BATCHES [WIDTHxHEIGHT]
+// (QB_XSERVER_PID: the server, for its CPU)
 #include <FL/Fl.H>
 #include <FL/Fl_Browser.H>
 #include <FL/Fl_Window.H>
@@ -28,11 +29,11 @@ int main(int argc, char** argv)
 {
 	qb::bench::BatchJob job;
 	if (!job.Parse(argc, argv)) {
-		fprintf(stderr, "usage: fltk_batch CAPACITY ROWS BATCHES\n");
+		fprintf(stderr, "usage: fltk_batch CAPACITY ROWS BATCHES [WIDTHxHEIGHT]\n");
 		return 2;
 	}
-	Fl_Window window(40, 40, 400, 300, "fltk batch");
-	Fl_Browser browser(0, 0, 400, 300);
+	Fl_Window window(40, 40, job.width, job.height, "fltk batch");
+	Fl_Browser browser(0, 0, job.width, job.height);
 	static const int columns[] = {50, 50, 50, 50, 50, 50, 50, 0};
 	browser.column_widths(columns);
 	browser.column_char('\t');

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
-// The batch job on the kit's X11 display: a 400x300 window holding the list
-// view, full to capacity; each batch enters rows at the top and drops the
-// oldest, and ends when the X server has the pixels (the list view's own Sync).
-//   kit_batch CAPACITY ROWS BATCHES    (QB_XSERVER_PID: the server, for its CPU)
+// The batch job on the kit's X11 display: a window (400x300 unless asked)
+// holding the list view, full to capacity; each batch enters rows at the top
+// and drops the oldest, and ends when the X server has the pixels (the list
+// view's own Sync).
+//   kit_batch CAPACITY ROWS BATCHES [WIDTHxHEIGHT]
+// (QB_XSERVER_PID: the server, for its CPU)
 #include <AppDefs.h>
 #include <Application.h>
 #include <ScrollBar.h>
@@ -37,11 +39,11 @@ int main(int argc, char** argv)
 {
 	qb::bench::BatchJob job;
 	if (!job.Parse(argc, argv)) {
-		fprintf(stderr, "usage: kit_batch CAPACITY ROWS BATCHES\n");
+		fprintf(stderr, "usage: kit_batch CAPACITY ROWS BATCHES [WIDTHxHEIGHT]\n");
 		return 2;
 	}
 	BApplication application("application/x-vnd.quellbrook-x11-batch");
-	BWindow* window = new BWindow(BRect(40, 40, 439, 339), "kit batch", B_TITLED_WINDOW, 0);
+	BWindow* window = new BWindow(BRect(40, 40, 40 + job.width - 1, 40 + job.height - 1), "kit batch", B_TITLED_WINDOW, 0);
 	BRect frame = window->Bounds();
 	frame.right -= B_V_SCROLL_BAR_WIDTH + 2;
 	frame.InsetBy(1, 1);

@@ -47,7 +47,7 @@ bool WithLockedSurface(BWindow* window, Read read)
 	std::shared_ptr<WindowLink> link = WindowLink::Find(window);
 	if (link == nullptr || !link->Messenger().LockTarget())
 		return false;
-	const render::Surface& surface = WindowState::Of(window)->Updates().Surface();
+	const render::Surface& surface = WindowState::Of(window)->Updates().SurfaceAsShown();
 	read(surface);
 	window->Unlock();
 	return true;

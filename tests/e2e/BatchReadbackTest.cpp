@@ -16,6 +16,7 @@
 
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -51,7 +52,8 @@ protected:
 		XServerTest::SetUp();
 		if (IsSkipped() || HasFatalFailure())
 			return;
-		ASSERT_TRUE(fProgram.Start(QB_BATCH_WINDOW, {}, fServer.ClientEnvironment(), true));
+		ASSERT_TRUE(fProgram.Start(QB_BATCH_WINDOW, Arguments(), fServer.ClientEnvironment(),
+			true));
 		fDriver.reset(new qb::XDriver(fServer.DisplayName().c_str()));
 		ASSERT_TRUE(fDriver->IsOpen());
 		fWindow = fDriver->WaitForWindow(kTitle, kPatienceMs);
@@ -66,6 +68,8 @@ protected:
 			EXPECT_EQ(fProgram.WaitForExit(kPatienceMs), 0);
 		}
 	}
+
+	virtual std::vector<std::string> Arguments() const { return {}; }
 
 	// Presses the key and waits until the program has its pixels on the server.
 	void Step(const char* key)
@@ -150,6 +154,137 @@ TEST_F(BatchReadbackTest, ResizesShowWhatAFullRepaintShows)
 				"a resize to " + std::to_string(size.width) + "x" + std::to_string(size.height));
 		}
 	}
+}
+
+// Wide enough for each row to show its own number, so that a row moved where
+// another should be shows.
+class WideBatchReadbackTest : public BatchReadbackTest {
+protected:
+	std::vector<std::string> Arguments() const override { return {"700"}; }
+};
+
+TEST_F(WideBatchReadbackTest, RowsCopiedFromUnderACoverShowRightOnceUncovered)
+{
+	int x, y, width, height;
+	ASSERT_TRUE(fDriver->Geometry(fWindow, &x, &y, &width, &height));
+	// The rows' numbers are at about 640 to 670 pixels from the left.
+	const struct {
+		int left, top, width, height;
+		const char* name;
+	} covers[] = {
+		{60, 90, 640, 80, "the middle rows"},
+		{600, 40, 100, 40, "some rows' numbers"},
+		{-20, -20, 720, 60, "the top"},
+		{0, 150, width, height, "the lower half"},
+	};
+	for (const auto& cover : covers) {
+		for (const char* key : {"5", "1"}) {
+			Window covering
+				= fDriver->Cover(x + cover.left, y + cover.top, cover.width, cover.height);
+			Step(key);
+			Step(key);
+			fDriver->Uncover(covering);
+			Step("m");
+			ExpectShownEqualsFullRepaint(std::string("batches of ") + key
+				+ " under a cover over " + cover.name);
+		}
+	}
+}
+
+// The program leaves the pixels the server moved where they were in its own
+// buffer; what reads them there (drawing that inverts what is shown, the
+// testing interface) must read what the screen shows.
+TEST_F(WideBatchReadbackTest, DrawingAndReadingAfterBatchesSeeWhatTheScreenShows)
+{
+	int x, y, width, height;
+	ASSERT_TRUE(fDriver->Geometry(fWindow, &x, &y, &width, &height));
+	for (const char* key : {"5", "1", "5", "0", "5"}) {
+		Step(key);
+		Step("1");
+		qb::XImageData before;
+		ASSERT_TRUE(fDriver->Capture(fWindow, &before));
+		const size_t said = fProgram.Output().size();
+		Step("i");
+		int left, top, right, bottom;
+		const std::string told = fProgram.Output().substr(said);
+		ASSERT_EQ(sscanf(told.c_str(), "band %d %d %d %d", &left, &top, &right, &bottom), 4)
+			<< told;
+		qb::XImageData after;
+		ASSERT_TRUE(fDriver->Capture(fWindow, &after));
+		qb::XImageData expected = before;
+		for (int row = top - y; row <= bottom - y; row++) {
+			for (int column = left - x; column <= right - x; column++) {
+				uint32_t& pixel = expected.pixels[row * expected.width + column];
+				pixel ^= 0x00ffffff;
+			}
+		}
+		EXPECT_EQ(Difference(after, expected), "") << "the band inverted after a batch of " << key;
+		Step("i");
+		ExpectShownEqualsFullRepaint(std::string("the band inverted twice after a batch of ") + key);
+	}
+	for (bool scrolled : {false, true}) {
+		if (scrolled)
+			Step("s");
+		for (const char* key : {"1", "5", "0", "1"}) {
+			Step(key);
+			const int asked = CountOf(fProgram.Output(), "buffer as repainted");
+			Step("c");
+			EXPECT_EQ(CountOf(fProgram.Output(), "buffer as repainted"), asked + 1)
+				<< "after a batch of " << key << (scrolled ? ", scrolled" : "") << ": "
+				<< fProgram.Output().substr(fProgram.Output().rfind("done"));
+		}
+	}
+	EXPECT_EQ(CountOf(fProgram.Output(), "X error"), 0) << fProgram.Output();
+}
+
+// While batches follow one another, covers come and go between any two of
+// them, also between the server hiding part of the window and the program
+// learning of it.
+TEST_F(WideBatchReadbackTest, BatchesOneAfterAnotherWhileCoversComeAndGoShowRightOnceUncovered)
+{
+	int x, y, width, height;
+	ASSERT_TRUE(fDriver->Geometry(fWindow, &x, &y, &width, &height));
+	auto ticks = [&] { return CountOf(fProgram.Output(), "ticks "); };
+	const struct {
+		int left, top, width, height;
+	} covers[] = {{60, 90, 640, 80}, {600, -20, 140, 60}, {0, 150, width, height},
+		{620, 0, 50, height}};
+	for (int round = 0; round < 3; round++) {
+		for (const auto& cover : covers) {
+			const int seen = ticks();
+			Step("t");
+			ASSERT_TRUE(WaitFor([&] { return ticks() > seen; })) << "no batches";
+			// Comes in the middle of a batch or between two; the next ones stop
+			// soon after, so that what they moved stays in sight.
+			Window covering
+				= fDriver->Cover(x + cover.left, y + cover.top, cover.width, cover.height);
+			Step("t");
+			fDriver->Uncover(covering);
+			Step("m");
+			ExpectShownEqualsFullRepaint("batches under a cover that came as they went");
+		}
+	}
+}
+
+// Part of the window off the screen: the server has not kept what is there,
+// and cannot give it back.
+TEST_F(WideBatchReadbackTest, BatchesPartlyOffTheScreenShowRightOnceBackOnIt)
+{
+	int x, y, width, height;
+	ASSERT_TRUE(fDriver->Geometry(fWindow, &x, &y, &width, &height));
+	const struct {
+		int x, y;
+	} places[] = {{-150, y}, {x, -120}};
+	for (const auto& place : places) {
+		fDriver->Move(fWindow, place.x, place.y);
+		Step("m");
+		for (const char* key : {"5", "1", "i", "5", "c", "i", "0", "1"})
+			Step(key);
+		fDriver->Move(fWindow, x, y);
+		Step("m");
+		ExpectShownEqualsFullRepaint("batches partly off the screen");
+	}
+	EXPECT_EQ(CountOf(fProgram.Output(), "X error"), 0) << fProgram.Output();
 }
 
 // Over a slow link the server learns of a batch's copies only after it has

@@ -16,6 +16,7 @@ BLooper::BLooper(const char* name, int32 priority, int32 portCapacity)
 	  fPreferred(NULL),
 	  fCurrentMessage(NULL)
 {
+	fPort->SetThreadName(name != NULL ? name : "");
 	// A new looper is locked by its creator until Run().
 	fPort->Lock(B_INFINITE_TIMEOUT);
 	AddHandler(this);

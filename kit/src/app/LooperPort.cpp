@@ -6,6 +6,9 @@
 
 #include <Message.h>
 
+#include <pthread.h>
+
+#include <algorithm>
 #include <chrono>
 
 namespace qb {
@@ -132,10 +135,18 @@ status_t LooperPort::Lock(bigtime_t timeout)
 
 void LooperPort::Unlock()
 {
+	bool last;
 	{
 		std::lock_guard<std::mutex> lock(fMutex);
 		if (fOwner != find_thread(NULL))
 			return;
+		last = fLockCount == 1;
+	}
+	// Only the owner changes the count: the last level stays the last.
+	if (last && fReleaseHook)
+		fReleaseHook();
+	{
+		std::lock_guard<std::mutex> lock(fMutex);
 		if (--fLockCount > 0)
 			return;
 		fOwner = -1;
@@ -222,6 +233,17 @@ BLooper* LooperPort::Looper() const
 	return fLooper;
 }
 
+void LooperPort::SetThreadName(const std::string& name)
+{
+	const size_t kKept = 15;
+	size_t length = std::min(name.size(), kKept);
+	// Whole characters only.
+	while (length < name.size() && length > 0 && (name[length] & 0xc0) == 0x80)
+		length--;
+	std::lock_guard<std::mutex> lock(fMutex);
+	fThreadName = name.substr(0, length);
+}
+
 void LooperPort::StartThread(const std::shared_ptr<LooperPort>& self, std::function<void()> body)
 {
 	std::unique_lock<std::mutex> lock(fMutex);
@@ -230,6 +252,8 @@ void LooperPort::StartThread(const std::shared_ptr<LooperPort>& self, std::funct
 		{
 			std::lock_guard<std::mutex> started(self->fMutex);
 			self->fThreadId = find_thread(NULL);
+			if (!self->fThreadName.empty())
+				pthread_setname_np(pthread_self(), self->fThreadName.c_str());
 		}
 		self->fQueueChanged.notify_all();
 		body();

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 class BLooper;
@@ -57,7 +58,14 @@ public:
 
 	// Posting to the application wakes the main-thread pump.
 	void SetWakesPump(bool wakes) { fWakesPump = wakes; }
+	// Runs on the thread that lets the last level of the lock go, while it
+	// still holds it (a window posts the update it left undrawn). Set before
+	// other threads can lock, cleared once none holds the lock.
+	void SetReleaseHook(std::function<void()> hook) { fReleaseHook = std::move(hook); }
 
+	// The name the looper's thread takes when it starts, cut to what the
+	// system keeps (15 bytes), so that tools listing threads tell them apart.
+	void SetThreadName(const std::string& name);
 	// Starts the looper's thread running body and returns once its id is
 	// known; self keeps the port alive for as long as the thread runs.
 	void StartThread(const std::shared_ptr<LooperPort>& self, std::function<void()> body);
@@ -97,6 +105,8 @@ private:
 	bool fStopping;
 	bool fClosed;
 	bool fWakesPump;
+	std::function<void()> fReleaseHook;
+	std::string fThreadName;
 	BLooper* fLooper;
 
 	std::thread fThread;

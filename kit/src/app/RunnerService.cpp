@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "app/RunnerService.h"
 
+#include <pthread.h>
+
 #include <chrono>
 
 namespace qb {
@@ -150,6 +152,8 @@ void RunnerService::Send(uint64 id, RunnerState& state)
 
 void RunnerService::TimerLoop()
 {
+	// Not the name of whichever thread started it first.
+	pthread_setname_np(pthread_self(), "message runner");
 	std::unique_lock<std::mutex> lock(fMutex);
 	for (;;) {
 		if (fQueue.empty()) {

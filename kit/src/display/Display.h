@@ -5,29 +5,45 @@
 // thread and tells its native window what changed, in order:
 //
 //   Present(rects)    the rectangles of the buffer drawn since the last call;
-//                     the backend takes their pixels now (the buffer may be
-//                     drawn again as soon as the call returns) and shows them
-//                     without waiting.
-//   CopyRegion(...)   the same move of pixels that the window has just made in
-//                     its buffer, for the backend to make in what it shows.
-//                     Everything presented before is shown first. A backend
-//                     that keeps no pixels of its own answers false, and the
-//                     window presents the moved pixels instead.
+//                     the backend takes their pixels and shows them without
+//                     waiting. Pixels in the backend's store (below) it may
+//                     read later, until BeforeDrawing; others it takes now.
+//                     A backend that queues requests for its display may hold
+//                     them until SendPresented, WaitPresented or a copy.
+//   SendPresented()   sends what was presented on its way; the window calls
+//                     it when it lets its lock go, as the platform sends a
+//                     window's drawing when the window is unlocked.
+//   CopyRegion(...)   a move of pixels for the backend to make in what it
+//                     shows. Everything presented before is shown first. A
+//                     backend that keeps no pixels of its own answers false,
+//                     and the window moves its buffer and presents the moved
+//                     pixels instead. Otherwise the window moves its buffer
+//                     alike, unless the backend CanReadBack: then the window
+//                     may leave the pixels where they were, and asks for the
+//                     moved ones with ReadBack before it reads them.
 //   WaitPresented()   returns once everything handed over before is on the
 //                     display; cheap when nothing was handed over since. A
 //                     display reached over a network has it on its way, in
 //                     the order of everything asked of it afterwards: a round
 //                     trip per call would cost the link's delay twice.
 //
+// The buffer's memory: a backend that reads pixels straight from where they
+// are drawn offers a Store for the window's surface. The window then calls
+// BeforeDrawing before it writes into the buffer, and the backend returns
+// once it has read what was presented from there.
+//
 // What a backend shows mirrors the window's buffer as of the last Present,
-// with the copies applied in order; where the window is larger than the
-// buffer (render::kMaxSurfaceSide), the rest shows nothing in particular.
+// with the copies applied in order (pixels the window left where a copy
+// moved them on the display only are the display's); where the window is
+// larger than the buffer (render::kMaxSurfaceSide), the rest shows nothing in
+// particular.
 //
 // Exposures: when the display loses pixels (a window covered and uncovered, a
 // copy from a hidden part), the backend posts an exposure
 // (MakeExposureMessage) with the area in window pixels and an "order" stamp;
 // the window repaints ExposedArea(order, area) through its update pass, so
-// the display ends up equal to a full repaint.
+// the display ends up equal to a full repaint. A backend may also post one
+// of no area, to have the window ask ExposedArea what it has found since.
 //
 // Input: the backend turns what its display reports into the kit's messages,
 // built by display/InputMessages (the only place that names their fields),
@@ -108,12 +124,26 @@ public:
 	virtual void Activate() = 0;
 	virtual void Present(const render::Surface& surface, const render::IntRect* rects,
 		int32 count) = 0;
-	// landed is where the pixels went, already moved by (dx, dy), inside the surface.
+	// landed is where the pixels go, moved by (dx, dy), inside the surface.
 	virtual bool CopyRegion(const pixman_region32_t& landed, int32 dx, int32 dy) { return false; }
+	virtual void SendPresented() {}
 	virtual void WaitPresented() = 0;
+	// Whether presenting whole rows of the surface costs the display less
+	// than presenting most of them.
+	virtual bool PresentsWholeRowsFaster() const { return false; }
 	// What to repaint for an exposure: the area itself, unless a copy made
 	// since it was lost may have moved the lost pixels elsewhere.
 	virtual render::IntRect ExposedArea(int64 order, render::IntRect area) { return area; }
+
+	// Where the window's surface keeps its pixels; NULL for ordinary memory.
+	virtual render::PixelStore* Store() { return NULL; }
+	virtual void BeforeDrawing() {}
+	// Whether the shown pixels of an area can be read back into the surface.
+	virtual bool CanReadBack() const { return false; }
+	// Puts what the display shows of area into the surface and leaves in area
+	// what it could not, which the display has not kept either: the window
+	// repaints that.
+	virtual void ReadBack(render::Surface& surface, pixman_region32_t& area) {}
 	// The window has closed: no more events, and the native window goes.
 	// The object is not used after this call.
 	virtual void Close() = 0;

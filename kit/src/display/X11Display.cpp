@@ -235,9 +235,9 @@ bool X11Display::ProbeSharedMemory()
 	return attached;
 }
 
-bool X11Display::AttachSharedMemory(XShmSegmentInfo* segment)
+bool X11Display::AttachSharedMemory(Display* connection, XShmSegmentInfo* segment)
 {
-	if (X11RequestAccepted(fConnection, [&] { XShmAttach(fConnection, segment); }))
+	if (X11RequestAccepted(connection, [&] { XShmAttach(connection, segment); }))
 		return true;
 	// The probe's segment was found, this one not (an id that exists in the
 	// server's namespace too, say): the pixels go through the connection.
@@ -255,7 +255,11 @@ NativeWindow* X11Display::CreateWindow(const std::shared_ptr<WindowLink>& link,
 	// and contents stay in place through a resize.
 	attributes.background_pixmap = None;
 	attributes.bit_gravity = NorthWestGravity;
-	attributes.event_mask = kEventMask;
+	// Near the server a window draws on a connection of its own, which has
+	// its own copy of the exposures and of whether it is wholly shown; this
+	// one's tell it to look there.
+	const long eventMask = fNear ? kEventMask | VisibilityChangeMask : kEventMask;
+	attributes.event_mask = eventMask;
 	// Needed where the visual is not the screen's own.
 	attributes.colormap = fColormap;
 	attributes.border_pixel = 0;
@@ -272,8 +276,8 @@ NativeWindow* X11Display::CreateWindow(const std::shared_ptr<WindowLink>& link,
 		// The method may want events of its own.
 		long wanted = 0;
 		if (inputContext != NULL && XGetICValues(inputContext, XNFilterEvents, &wanted, NULL) == NULL
-			&& (wanted & ~kEventMask) != 0) {
-			XSelectInput(fConnection, window, kEventMask | wanted);
+			&& (wanted & ~eventMask) != 0) {
+			XSelectInput(fConnection, window, eventMask | wanted);
 		}
 	}
 
@@ -291,7 +295,7 @@ NativeWindow* X11Display::CreateWindow(const std::shared_ptr<WindowLink>& link,
 		peer.lastX = peer.lastY = 0;
 		peer.clicks = 0;
 	}
-	X11Window* native = new X11Window(this, window);
+	X11Window* native = new X11Window(this, window, link);
 	native->SetTitle(title);
 	SetMainThreadPump(this);
 	Wake();
@@ -423,6 +427,14 @@ void X11Display::HandleEvent(XEvent& event)
 			BMessage exposure = MakeExposureMessage(render::IntRect{x, y, x + w - 1, y + h - 1},
 				(int64)event.xany.serial);
 			link.PostEvent(&exposure);
+			break;
+		}
+		case VisibilityNotify:
+		{
+			// An exposure of no area: the window's own connection has the news.
+			BMessage look = MakeExposureMessage(render::IntRect{0, 0, -1, -1},
+				(int64)event.xany.serial);
+			link.PostEvent(&look);
 			break;
 		}
 		case ConfigureNotify:

@@ -65,9 +65,9 @@ public:
 	Display* Connection() const { return fConnection; }
 	// Windows may hand their pixels over in shared memory.
 	bool SharedMemory() const { return fShm; }
-	// Attaches a window's segment to the server; false when the server
-	// cannot, and from then on no window tries.
-	bool AttachSharedMemory(XShmSegmentInfo* segment);
+	// Attaches a window's segment to the server on that connection; false
+	// when the server cannot, and from then on no window tries.
+	bool AttachSharedMemory(Display* connection, XShmSegmentInfo* segment);
 	// The server is on this machine, reached through a local socket: a round
 	// trip costs microseconds, not a network's delay twice.
 	bool NearServer() const { return fNear; }

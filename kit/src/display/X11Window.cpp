@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "display/X11Window.h"
 
+#include "display/InputMessages.h"
+#include "display/WindowLink.h"
 #include "display/X11Display.h"
+#include "display/X11Errors.h"
 
 #include <X11/Xutil.h>
 #include <sys/ipc.h>
@@ -12,24 +15,55 @@
 namespace qb {
 namespace display {
 
-X11Window::X11Window(X11Display* display, Window window)
+namespace {
+
+const render::IntRect kNoArea = {0, 0, -1, -1};
+const render::IntRect kWholeWindow
+	= {0, 0, render::kMaxSurfaceSide - 1, render::kMaxSurfaceSide - 1};
+
+}  // namespace
+
+X11Window::X11Window(X11Display* display, Window window, const std::shared_ptr<WindowLink>& link)
 	: fDisplay(display),
 	  fConnection(display->Connection()),
+	  fDraw(display->Connection()),
+	  fOwnConnection(false),
+	  fLink(link),
 	  fFormat(display->PixelFormat()),
 	  fWindow(window),
-	  fCopyClipped(false),
-	  fImage(NULL),
+	  fCopyClipped{false, false},
+	  fBufferInFlight(false),
 	  fPutsInFlight(false),
 	  fUnsynced(false),
+	  fUnsent(false),
+	  fUnobscured(false),
+	  fExposed(kNoArea),
+	  fPrompted(false),
 	  fCopiesSent(0)
 {
-	memset(&fShm, 0, sizeof(fShm));
-	fShm.shmid = -1;
+	memset(&fCopyImage, 0, sizeof(fCopyImage));
+	if (display->NearServer()) {
+		// The drawing connection may name the window once the server has it.
+		XSync(fConnection, False);
+		fDisplay->WakeIfQueued();
+		if (Display* own = XOpenDisplay(DisplayString(fConnection))) {
+			fDraw = own;
+			fOwnConnection = true;
+			// The extension's first use asks the server of it: done here, an
+			// attach that is checked later is the request it seems to be.
+			if (fDisplay->SharedMemory())
+				XShmQueryExtension(fDraw);
+			// Its own copy of these events comes in its own order, which is
+			// the order of its copies.
+			XSelectInput(fDraw, fWindow, ExposureMask | VisibilityChangeMask);
+		}
+	}
 	XGCValues values;
 	values.graphics_exposures = False;
-	fPutGC = XCreateGC(fConnection, fWindow, GCGraphicsExposures, &values);
+	fPutGC = XCreateGC(fDraw, fWindow, GCGraphicsExposures, &values);
+	fQuietCopyGC = XCreateGC(fDraw, fWindow, GCGraphicsExposures, &values);
 	values.graphics_exposures = True;
-	fCopyGC = XCreateGC(fConnection, fWindow, GCGraphicsExposures, &values);
+	fCopyGC = XCreateGC(fDraw, fWindow, GCGraphicsExposures, &values);
 }
 
 void X11Window::SetTitle(const char* title)
@@ -68,54 +102,104 @@ void X11Window::Activate()
 	fDisplay->WakeIfQueued();
 }
 
-bool X11Window::FitImage(int32 width, int32 height)
+// #pragma mark - shared images
+
+bool X11Window::MakeSharedImage(int32 width, int32 height, SharedImage* made)
 {
-	if (fImage != NULL && fImage->width == width && fImage->height == height)
-		return true;
-	FreeImage();
 	if (!fDisplay->SharedMemory())
 		return false;
-	fImage = XShmCreateImage(fConnection, fDisplay->TheVisual(), fFormat.Depth(), ZPixmap, NULL,
-		&fShm, (unsigned int)width, (unsigned int)height);
-	if (fImage == NULL)
+	XImage* image = XShmCreateImage(fDraw, fDisplay->TheVisual(), fFormat.Depth(), ZPixmap, NULL,
+		&made->segment, (unsigned int)width, (unsigned int)height);
+	if (image == NULL)
 		return false;
-	fShm.shmid = shmget(IPC_PRIVATE, (size_t)fImage->bytes_per_line * height, IPC_CREAT | 0600);
-	if (fShm.shmid >= 0) {
-		fShm.shmaddr = fImage->data = static_cast<char*>(shmat(fShm.shmid, NULL, 0));
+	XShmSegmentInfo& segment = made->segment;
+	segment.shmid = shmget(IPC_PRIVATE, (size_t)image->bytes_per_line * height, IPC_CREAT | 0600);
+	if (segment.shmid >= 0) {
+		segment.shmaddr = image->data = static_cast<char*>(shmat(segment.shmid, NULL, 0));
 		// Gone as soon as both sides let go of it, even if we are killed before
 		// the server has it.
-		shmctl(fShm.shmid, IPC_RMID, NULL);
-		if (fShm.shmaddr != reinterpret_cast<char*>(-1)) {
-			fShm.readOnly = True;
-			bool attached = fDisplay->AttachSharedMemory(&fShm);
+		shmctl(segment.shmid, IPC_RMID, NULL);
+		if (segment.shmaddr != reinterpret_cast<char*>(-1)) {
+			segment.readOnly = True;
+			bool attached = fDisplay->AttachSharedMemory(fDraw, &segment);
 			fDisplay->WakeIfQueued();
-			if (attached)
+			if (attached) {
+				made->image = image;
 				return true;
-			shmdt(fShm.shmaddr);
+			}
+			shmdt(segment.shmaddr);
 		}
-		fShm.shmaddr = NULL;
 	}
-	fImage->data = NULL;
-	XDestroyImage(fImage);
-	fImage = NULL;
-	fShm.shmid = -1;
+	image->data = NULL;
+	XDestroyImage(image);
 	return false;
 }
 
-void X11Window::FreeImage()
+void X11Window::FreeSharedImage(SharedImage* shared)
 {
-	if (fImage == NULL)
+	if (shared->image == NULL)
 		return;
 	// The server keeps its own mapping until it has done the puts before the
 	// detach; the segment goes once both sides have let go.
-	XShmDetach(fConnection, &fShm);
-	shmdt(fShm.shmaddr);
-	fImage->data = NULL;
-	XDestroyImage(fImage);
-	fImage = NULL;
-	fShm.shmaddr = NULL;
-	fShm.shmid = -1;
+	XShmDetach(fDraw, &shared->segment);
+	shmdt(shared->segment.shmaddr);
+	shared->image->data = NULL;
+	XDestroyImage(shared->image);
+	shared->image = NULL;
+}
+
+render::PixelStore* X11Window::Store()
+{
+	return fDisplay->SharedMemory() && fFormat.Native() ? this : NULL;
+}
+
+uint32* X11Window::Allocate(int32 width, int32 height)
+{
+	std::unique_ptr<SharedImage> made(new SharedImage);
+	if (!MakeSharedImage(width, height, made.get()))
+		return NULL;
+	if (made->image->bytes_per_line != width * (int32)sizeof(uint32)) {
+		FreeSharedImage(made.get());
+		return NULL;
+	}
+	uint32* pixels = reinterpret_cast<uint32*>(made->image->data);
+	fBuffers.push_back(std::move(made));
+	// The copy image is no longer needed while the buffer is shared.
+	FreeSharedImage(&fCopyImage);
 	fPutsInFlight = false;
+	return pixels;
+}
+
+void X11Window::Free(uint32* pixels)
+{
+	for (size_t i = 0; i < fBuffers.size(); i++) {
+		if (fBuffers[i]->image->data == reinterpret_cast<char*>(pixels)) {
+			FreeSharedImage(fBuffers[i].get());
+			fBuffers.erase(fBuffers.begin() + (long)i);
+			return;
+		}
+	}
+}
+
+XImage* X11Window::BufferImage(const render::Surface& surface) const
+{
+	if (!surface.InStore())
+		return NULL;
+	for (const std::unique_ptr<SharedImage>& buffer : fBuffers) {
+		if (buffer->image->data == reinterpret_cast<const char*>(surface.Pixels()))
+			return buffer->image;
+	}
+	return NULL;
+}
+
+bool X11Window::FitCopyImage(int32 width, int32 height)
+{
+	XImage* image = fCopyImage.image;
+	if (image != NULL && image->width == width && image->height == height)
+		return true;
+	FreeSharedImage(&fCopyImage);
+	fPutsInFlight = false;
+	return MakeSharedImage(width, height, &fCopyImage);
 }
 
 void X11Window::DescribeImage(XImage* image, char* data, int32 width, int32 height,
@@ -126,7 +210,7 @@ void X11Window::DescribeImage(XImage* image, char* data, int32 width, int32 heig
 	image->height = height;
 	image->format = ZPixmap;
 	image->data = data;
-	image->byte_order = ImageByteOrder(fConnection);
+	image->byte_order = ImageByteOrder(fDraw);
 	image->bitmap_unit = 32;
 	image->bitmap_bit_order = image->byte_order;
 	image->bitmap_pad = 32;
@@ -139,6 +223,8 @@ void X11Window::DescribeImage(XImage* image, char* data, int32 width, int32 heig
 	XInitImage(image);
 }
 
+// #pragma mark - presenting
+
 void X11Window::Present(const render::Surface& surface, const render::IntRect* rects,
 	int32 count)
 {
@@ -146,16 +232,15 @@ void X11Window::Present(const render::Surface& surface, const render::IntRect* r
 	const int32 height = surface.Height();
 	if (width <= 0 || height <= 0)
 		return;
-	bool shared = FitImage(width, height);
-	if (shared && fPutsInFlight) {
+	XImage* buffer = BufferImage(surface);
+	bool copied = buffer == NULL && FitCopyImage(width, height);
+	if (copied && fPutsInFlight) {
 		// The image is about to be written again: the server must be done reading it.
-		XSync(fConnection, False);
-		fDisplay->WakeIfQueued();
-		fPutsInFlight = false;
+		SyncDrawing();
 	}
 	const size_t pixelBytes = (size_t)fFormat.BytesPerPixel();
 	XImage direct;
-	if (!shared && fFormat.Native()) {
+	if (buffer == NULL && !copied && fFormat.Native()) {
 		// The buffer, as an image the connection copies from as it sends.
 		DescribeImage(&direct, reinterpret_cast<char*>(const_cast<uint32*>(surface.Pixels())),
 			width, height, surface.Stride() * (int32)sizeof(uint32));
@@ -165,18 +250,23 @@ void X11Window::Present(const render::Surface& surface, const render::IntRect* r
 		if (!rect.IsValid())
 			continue;
 		const uint32* source = surface.Pixels() + (size_t)rect.top * surface.Stride() + rect.left;
-		if (shared) {
-			uint8* target = reinterpret_cast<uint8*>(fImage->data)
-				+ (size_t)rect.top * fImage->bytes_per_line + (size_t)rect.left * pixelBytes;
+		if (buffer != NULL) {
+			XShmPutImage(fDraw, fWindow, fPutGC, buffer, rect.left, rect.top, rect.left,
+				rect.top, (unsigned int)rect.Width(), (unsigned int)rect.Height(), False);
+			fBufferInFlight = true;
+		} else if (copied) {
+			XImage* image = fCopyImage.image;
+			uint8* target = reinterpret_cast<uint8*>(image->data)
+				+ (size_t)rect.top * image->bytes_per_line + (size_t)rect.left * pixelBytes;
 			for (int32 y = 0; y < rect.Height(); y++) {
 				CopyRow(source + (size_t)y * surface.Stride(), rect.Width(),
-					target + (size_t)y * fImage->bytes_per_line);
+					target + (size_t)y * image->bytes_per_line);
 			}
-			XShmPutImage(fConnection, fWindow, fPutGC, fImage, rect.left, rect.top, rect.left,
+			XShmPutImage(fDraw, fWindow, fPutGC, image, rect.left, rect.top, rect.left,
 				rect.top, (unsigned int)rect.Width(), (unsigned int)rect.Height(), False);
 			fPutsInFlight = true;
 		} else if (fFormat.Native()) {
-			XPutImage(fConnection, fWindow, fPutGC, &direct, rect.left, rect.top, rect.left,
+			XPutImage(fDraw, fWindow, fPutGC, &direct, rect.left, rect.top, rect.left,
 				rect.top, (unsigned int)rect.Width(), (unsigned int)rect.Height());
 		} else {
 			// The rectangle in the server's format, as the connection takes it.
@@ -189,13 +279,23 @@ void X11Window::Present(const render::Surface& surface, const render::IntRect* r
 			XImage converted;
 			DescribeImage(&converted, reinterpret_cast<char*>(fConverted.data()), rect.Width(),
 				rect.Height(), lineBytes);
-			XPutImage(fConnection, fWindow, fPutGC, &converted, 0, 0, rect.left, rect.top,
+			XPutImage(fDraw, fWindow, fPutGC, &converted, 0, 0, rect.left, rect.top,
 				(unsigned int)rect.Width(), (unsigned int)rect.Height());
 		}
 		fUnsynced = true;
+		fUnsent = true;
 		fDisplay->CountPresented((uint64)rect.Width() * rect.Height() * pixelBytes);
 	}
-	XFlush(fConnection);
+	// Sent when the window lets its lock go, with a copy or with the wait for
+	// them: a batch that waits costs the server one wake-up, not two.
+}
+
+void X11Window::SendPresented()
+{
+	if (!fUnsent)
+		return;
+	XFlush(fDraw);
+	fUnsent = false;
 }
 
 void X11Window::CopyRow(const uint32* source, int32 count, uint8* target) const
@@ -204,6 +304,12 @@ void X11Window::CopyRow(const uint32* source, int32 count, uint8* target) const
 		memcpy(target, source, (size_t)count * sizeof(uint32));
 	else
 		fFormat.Convert(source, count, target);
+}
+
+void X11Window::BeforeDrawing()
+{
+	if (fBufferInFlight)
+		SyncDrawing();
 }
 
 bool X11Window::CopyRegion(const pixman_region32_t& landed, int32 dx, int32 dy)
@@ -215,6 +321,10 @@ bool X11Window::CopyRegion(const pixman_region32_t& landed, int32 dx, int32 dy)
 		return true;
 	const pixman_box32_t* extents
 		= pixman_region32_extents(const_cast<pixman_region32_t*>(&landed));
+	// A window wholly shown has every source pixel: no exposures to wait for.
+	const bool quiet = fUnobscured;
+	GC gc = quiet ? fQuietCopyGC : fCopyGC;
+	bool& clipped = fCopyClipped[quiet ? 1 : 0];
 	// One copy of the whole extent reads every source pixel before it writes;
 	// a clip keeps it to the region.
 	if (count > 1) {
@@ -224,23 +334,30 @@ bool X11Window::CopyRegion(const pixman_region32_t& landed, int32 dx, int32 dy)
 				(unsigned short)(boxes[i].x2 - boxes[i].x1),
 				(unsigned short)(boxes[i].y2 - boxes[i].y1)};
 		}
-		XSetClipRectangles(fConnection, fCopyGC, 0, 0, fClipRects.data(), count, YXBanded);
-		fCopyClipped = true;
-	} else if (fCopyClipped) {
-		XSetClipMask(fConnection, fCopyGC, None);
-		fCopyClipped = false;
+		XSetClipRectangles(fDraw, gc, 0, 0, fClipRects.data(), count, YXBanded);
+		clipped = true;
+	} else if (clipped) {
+		XSetClipMask(fDraw, gc, None);
+		clipped = false;
 	}
 	// The number is the copy's own only while no other thread can send between.
-	XLockDisplay(fConnection);
-	fCopies[fCopiesSent % kCopiesKept] = SentCopy{NextRequest(fConnection),
-		render::RectOfBox(*extents), dx, dy};
+	XLockDisplay(fDraw);
+	fCopies[fCopiesSent % kCopiesKept] = SentCopy{NextRequest(fDraw),
+		render::RectOfBox(*extents), dx, dy, quiet};
 	fCopiesSent++;
-	XCopyArea(fConnection, fWindow, fWindow, fCopyGC, extents->x1 - dx, extents->y1 - dy,
+	XCopyArea(fDraw, fWindow, fWindow, gc, extents->x1 - dx, extents->y1 - dy,
 		(unsigned int)(extents->x2 - extents->x1), (unsigned int)(extents->y2 - extents->y1),
 		extents->x1, extents->y1);
-	XUnlockDisplay(fConnection);
-	XFlush(fConnection);
+	XUnlockDisplay(fDraw);
+	// At once, with the puts before it: the server moves the rows while the
+	// window draws the new ones.
+	XFlush(fDraw);
+	fUnsent = false;
 	fUnsynced = true;
+	// Only this window reads its own connection: the exposures of a copy
+	// from a hidden part are read at once, or nobody would.
+	if (fOwnConnection && !quiet)
+		SyncDrawing();
 	return true;
 }
 
@@ -254,16 +371,63 @@ void X11Window::WaitPresented()
 	// server afterwards finds it there, and so does a client told of it
 	// through the server.
 	if (!fDisplay->NearServer()) {
+		SendPresented();
 		fUnsynced = false;
 		return;
 	}
-	XSync(fConnection, False);
-	fUnsynced = false;
-	fPutsInFlight = false;
-	fDisplay->WakeIfQueued();
+	SyncDrawing();
 }
 
-render::IntRect X11Window::ExposedArea(int64 order, render::IntRect area)
+void X11Window::SyncDrawing()
+{
+	XSync(fDraw, False);
+	fUnsent = false;
+	fUnsynced = false;
+	fPutsInFlight = false;
+	fBufferInFlight = false;
+	if (fOwnConnection)
+		TakeDrawingEvents();
+	else
+		fDisplay->WakeIfQueued();
+}
+
+// #pragma mark - exposures
+
+void X11Window::TakeDrawingEvents()
+{
+	while (XEventsQueued(fDraw, QueuedAlready) > 0) {
+		XEvent event;
+		XNextEvent(fDraw, &event);
+		switch (event.type) {
+			case Expose:
+			case GraphicsExpose:
+			{
+				render::IntRect area;
+				if (event.type == Expose) {
+					area = render::IntRect{event.xexpose.x, event.xexpose.y,
+						event.xexpose.x + event.xexpose.width - 1,
+						event.xexpose.y + event.xexpose.height - 1};
+				} else {
+					area = render::IntRect{event.xgraphicsexpose.x, event.xgraphicsexpose.y,
+						event.xgraphicsexpose.x + event.xgraphicsexpose.width - 1,
+						event.xgraphicsexpose.y + event.xgraphicsexpose.height - 1};
+				}
+				bool whole;
+				render::IntRect affected = Follow(event.xany.serial, area, &whole);
+				fDisplay->CountExposure(whole);
+				FoundExposed(affected);
+				break;
+			}
+			case VisibilityNotify:
+				if (event.xvisibility.state != VisibilityUnobscured)
+					RepairQuietCopiesAfter(event.xany.serial);
+				fUnobscured = event.xvisibility.state == VisibilityUnobscured;
+				break;
+		}
+	}
+}
+
+render::IntRect X11Window::Follow(uint64 order, render::IntRect area, bool* whole) const
 {
 	// Follow the lost pixels through every copy sent after the server lost
 	// them; the copies are in request order.
@@ -271,12 +435,11 @@ render::IntRect X11Window::ExposedArea(int64 order, render::IntRect area)
 	uint64 later = fCopiesSent;
 	while (later > first && fCopies[(later - 1) % kCopiesKept].request > (unsigned long)order)
 		later--;
-	if (later == first && first > 0) {
+	*whole = later == first && first > 0;
+	if (*whole) {
 		// Copies no longer kept may have moved them too.
-		fDisplay->CountExposure(true);
-		return render::IntRect{0, 0, render::kMaxSurfaceSide - 1, render::kMaxSurfaceSide - 1};
+		return kWholeWindow;
 	}
-	fDisplay->CountExposure(false);
 	render::IntRect affected = area;
 	for (uint64 i = later; i < fCopiesSent; i++) {
 		const SentCopy& copy = fCopies[i % kCopiesKept];
@@ -291,12 +454,125 @@ render::IntRect X11Window::ExposedArea(int64 order, render::IntRect area)
 	return affected;
 }
 
+void X11Window::RepairQuietCopiesAfter(uint64 order)
+{
+	uint64 first = fCopiesSent > (uint64)kCopiesKept ? fCopiesSent - kCopiesKept : 0;
+	if (first > 0 && fCopies[first % kCopiesKept].request > (unsigned long)order) {
+		// Some of them are no longer kept.
+		FoundExposed(kWholeWindow);
+		return;
+	}
+	for (uint64 i = first; i < fCopiesSent; i++) {
+		const SentCopy& copy = fCopies[i % kCopiesKept];
+		if (copy.quiet && copy.request > (unsigned long)order) {
+			bool whole;
+			FoundExposed(Follow(copy.request, copy.landed, &whole));
+		}
+	}
+}
+
+void X11Window::FoundExposed(render::IntRect area)
+{
+	if (!area.IsValid())
+		return;
+	fExposed = fExposed.IsValid() ? render::Union(fExposed, area) : area;
+	if (!fPrompted) {
+		fPrompted = true;
+		BMessage prompt = MakeExposureMessage(kNoArea, 0);
+		fLink->PostEvent(&prompt);
+	}
+}
+
+render::IntRect X11Window::ExposedArea(int64 order, render::IntRect area)
+{
+	if (!fOwnConnection) {
+		bool whole;
+		render::IntRect affected = Follow((uint64)order, area, &whole);
+		fDisplay->CountExposure(whole);
+		return affected;
+	}
+	// The display's connection only tells that something happened; this
+	// window's own tells what, in the order of its copies, once the round
+	// trip has brought everything the server made before.
+	fPrompted = true;
+	SyncDrawing();
+	render::IntRect exposed = fExposed;
+	fExposed = kNoArea;
+	fPrompted = false;
+	return exposed;
+}
+
+// #pragma mark - reading back
+
+bool X11Window::CanReadBack() const
+{
+	// A round trip and the pixels through the connection, cheap only near the server.
+	return fOwnConnection && fFormat.Native();
+}
+
+void X11Window::ReadBack(render::Surface& surface, pixman_region32_t& area)
+{
+	if (!CanReadBack())
+		return;
+	// The server gives only what is on the screen, of a window that is shown;
+	// the rest it has not kept.
+	XWindowAttributes attributes;
+	Window child;
+	int left, top;
+	if (!XGetWindowAttributes(fDraw, fWindow, &attributes) || attributes.map_state != IsViewable
+		|| !XTranslateCoordinates(fDraw, fWindow, attributes.root, 0, 0, &left, &top, &child)) {
+		return;
+	}
+	pixman_region32_t readable;
+	pixman_region32_init_rect(&readable, -left, -top, (unsigned int)WidthOfScreen(attributes.screen),
+		(unsigned int)HeightOfScreen(attributes.screen));
+	pixman_region32_intersect(&readable, &readable, &area);
+	int count;
+	const pixman_box32_t* boxes = pixman_region32_rectangles(&readable, &count);
+	for (int i = 0; i < count; i++) {
+		const render::IntRect rect = render::RectOfBox(boxes[i]);
+		XImage* image = NULL;
+		// The window may have moved since: then the box is refused.
+		bool read = X11RequestAccepted(fDraw, [&] {
+			image = XGetImage(fDraw, fWindow, rect.left, rect.top, (unsigned int)rect.Width(),
+				(unsigned int)rect.Height(), AllPlanes, ZPixmap);
+		}) && image != NULL && image->bits_per_pixel == 32;
+		if (read) {
+			for (int32 y = 0; y < rect.Height(); y++) {
+				const uint32* row = reinterpret_cast<const uint32*>(image->data
+					+ (size_t)y * image->bytes_per_line);
+				uint32* target = surface.Pixels() + (size_t)(rect.top + y) * surface.Stride()
+					+ rect.left;
+				for (int32 x = 0; x < rect.Width(); x++)
+					target[x] = row[x] | 0xff000000u;
+			}
+			pixman_region32_t done;
+			pixman_region32_init_rect(&done, rect.left, rect.top, (unsigned int)rect.Width(),
+				(unsigned int)rect.Height());
+			pixman_region32_subtract(&area, &area, &done);
+			pixman_region32_fini(&done);
+		}
+		if (image != NULL)
+			XDestroyImage(image);
+	}
+	pixman_region32_fini(&readable);
+	TakeDrawingEvents();
+}
+
 void X11Window::Close()
 {
+	// The window's own connection goes first, so that nothing it still sends
+	// names a window that has gone.
+	FreeSharedImage(&fCopyImage);
+	for (std::unique_ptr<SharedImage>& buffer : fBuffers)
+		FreeSharedImage(buffer.get());
+	fBuffers.clear();
+	XFreeGC(fDraw, fPutGC);
+	XFreeGC(fDraw, fCopyGC);
+	XFreeGC(fDraw, fQuietCopyGC);
+	if (fOwnConnection)
+		XCloseDisplay(fDraw);
 	fDisplay->Forget(fWindow);
-	FreeImage();
-	XFreeGC(fConnection, fPutGC);
-	XFreeGC(fConnection, fCopyGC);
 	XDestroyWindow(fConnection, fWindow);
 	XFlush(fConnection);
 	delete this;

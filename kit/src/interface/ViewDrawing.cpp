@@ -179,6 +179,7 @@ static DrawTarget PrepareDrawing(BView* view, WindowState* state, const pattern&
 	const pixman_region32_t& clip = updates.DrawingClip(view);
 	if (!pixman_region32_not_empty(&clip))
 		return target;
+	updates.PrepareToDraw(clip);
 	const ViewClipping& clipping = qb::InterfaceAccess::ClippingOf(view);
 	target.updates = &updates;
 	target.clip = &clip;
@@ -475,5 +476,5 @@ void BView::Sync() const
 void BView::Flush() const
 {
 	if (fWindow != NULL)
-		State()->Updates().Flush();
+		State()->Updates().Send();
 }

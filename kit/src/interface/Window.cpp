@@ -8,6 +8,8 @@
 #include <Messenger.h>
 #include <View.h>
 
+#include "app/LooperAccess.h"
+#include "app/LooperPort.h"
 #include "app/WindowRegistry.h"
 #include "display/Display.h"
 #include "display/InputMessages.h"
@@ -16,6 +18,8 @@
 #include "interface/WindowState.h"
 
 #include <math.h>
+
+#include <string>
 
 using qb::InterfaceAccess;
 using qb::WindowState;
@@ -42,10 +46,15 @@ BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags,
 
 	qb::display::WindowLink::Register(this, fState->Link());
 	qb::RegisterWindow(this, this);
+	WindowState* state = fState;
+	qb::LooperAccess::PortOf(this)->SetReleaseHook([state] { state->Updates().LockReleasing(); });
+	// As the platform names a window's thread.
+	qb::LooperAccess::PortOf(this)->SetThreadName(std::string("w>") + (title != NULL ? title : ""));
 }
 
 BWindow::~BWindow()
 {
+	qb::LooperAccess::PortOf(this)->SetReleaseHook(nullptr);
 	fState->Lifecycle().Close();
 	// The views go on this thread, each told it leaves the window.
 	BView* root = fState->Root();
@@ -431,5 +440,5 @@ void BWindow::Sync() const
 
 void BWindow::Flush() const
 {
-	fState->Updates().Flush();
+	fState->Updates().Send();
 }

@@ -57,6 +57,7 @@ bool WindowLifecycle::Show()
 	}
 	fNative = backend->CreateWindow(fState.Link(), fState.Title(), fState.ShownFrame(),
 		resizable);
+	fState.Updates().UseStore(fNative->Store());
 	fState.Updates().InvalidateAll();
 	fNative->SetVisible(true);
 	UpdatePulse();
@@ -78,6 +79,7 @@ void WindowLifecycle::Close()
 	delete fPulseRunner;
 	fPulseRunner = NULL;
 	if (fNative != NULL) {
+		fState.Updates().UseStore(NULL);
 		fNative->Close();
 		fNative = NULL;
 	}

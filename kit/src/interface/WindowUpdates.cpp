@@ -64,6 +64,7 @@ WindowUpdates::WindowUpdates(WindowState& state, float width, float height)
 	: fState(state),
 	  fSurface(SurfaceSide(width), SurfaceSide(height)),
 	  fUpdatePending(false),
+	  fUpdateWanted(false),
 	  fInUpdatePass(false),
 	  fSyncAfterPass(false),
 	  fGeometryStamp(1),
@@ -73,6 +74,8 @@ WindowUpdates::WindowUpdates(WindowState& state, float width, float height)
 	pixman_region32_init(&fUpdate);
 	for (pixman_region32_t& region : fScratch)
 		pixman_region32_init(&region);
+	pixman_region32_init(&fStale);
+	pixman_region32_init(&fStaleScratch);
 }
 
 WindowUpdates::~WindowUpdates()
@@ -81,11 +84,58 @@ WindowUpdates::~WindowUpdates()
 	pixman_region32_fini(&fUpdate);
 	for (pixman_region32_t& region : fScratch)
 		pixman_region32_fini(&region);
+	pixman_region32_fini(&fStale);
+	pixman_region32_fini(&fStaleScratch);
 }
 
 void WindowUpdates::ResizeSurface(float width, float height)
 {
 	fSurface.Resize(SurfaceSide(width), SurfaceSide(height));
+	// The display keeps what both sizes share where it was.
+	render::IntRect bounds = fSurface.Bounds();
+	pixman_region32_intersect_rect(&fStale, &fStale, bounds.left, bounds.top, bounds.Width(),
+		bounds.Height());
+}
+
+void WindowUpdates::UseStore(render::PixelStore* store)
+{
+	if (store == NULL)
+		pixman_region32_clear(&fStale);
+	fSurface.UseStore(store);
+}
+
+const render::Surface& WindowUpdates::SurfaceAsShown()
+{
+	if (pixman_region32_not_empty(&fStale))
+		BringBack(fStale);
+	return fSurface;
+}
+
+void WindowUpdates::BeforeWriting()
+{
+	if (!fSurface.InStore())
+		return;
+	if (display::NativeWindow* native = fState.Lifecycle().Native())
+		native->BeforeDrawing();
+}
+
+void WindowUpdates::PrepareToDraw(const pixman_region32_t& clip)
+{
+	BeforeWriting();
+	if (!fInUpdatePass && pixman_region32_not_empty(&fStale))
+		BringBack(clip);
+}
+
+void WindowUpdates::BringBack(const pixman_region32_t& area)
+{
+	pixman_region32_t& wanted = fStaleScratch;
+	pixman_region32_intersect(&wanted, &fStale, const_cast<pixman_region32_t*>(&area));
+	if (!pixman_region32_not_empty(&wanted))
+		return;
+	pixman_region32_subtract(&fStale, &fStale, &wanted);
+	if (display::NativeWindow* native = fState.Lifecycle().Native())
+		native->ReadBack(fSurface, wanted);
+	InvalidateRegion(wanted);
 }
 
 void WindowUpdates::GeometryChanged()
@@ -176,7 +226,27 @@ bool WindowUpdates::NeedsUpdate() const
 
 void WindowUpdates::PostUpdate()
 {
-	if (!fUpdatePending && !fState.Lifecycle().IsClosed()) {
+	if (fUpdatePending || fState.Lifecycle().IsClosed())
+		return;
+	BWindow* window = fState.Window();
+	if (window->IsLocked() && window->Thread() != find_thread(NULL)) {
+		// As a batch does, the holder mostly draws it itself, and the window's
+		// thread need not wake for nothing.
+		fUpdateWanted = true;
+		return;
+	}
+	fUpdatePending = true;
+	window->PostMessage(kUpdateMessage);
+}
+
+void WindowUpdates::LockReleasing()
+{
+	if (display::NativeWindow* native = fState.Lifecycle().Native())
+		native->SendPresented();
+	if (!fUpdateWanted)
+		return;
+	fUpdateWanted = false;
+	if (NeedsUpdate() && !fUpdatePending && !fState.Lifecycle().IsClosed()) {
 		fUpdatePending = true;
 		fState.Window()->PostMessage(kUpdateMessage);
 	}
@@ -216,6 +286,11 @@ void WindowUpdates::DrawViewUpdate(BView* view, pixman_region32_t& part)
 			render::Paint erase = {viewColor, viewColor, B_OP_COPY, B_SOLID_HIGH,
 				clipping.originX, clipping.originY};
 			render::FillRegion(fSurface, part, part, erase);
+			if (pixman_region32_not_empty(&fStale))
+				pixman_region32_subtract(&fStale, &fStale, &part);
+		} else if (pixman_region32_not_empty(&fStale)) {
+			// The view draws over what is there.
+			BringBack(part);
 		}
 		if ((view->Flags() & B_WILL_DRAW) != 0) {
 			const pixman_box32_t* box = pixman_region32_extents(&part);
@@ -253,6 +328,7 @@ void WindowUpdates::DrawPendingUpdates()
 	pixman_region32_intersect_rect(&fUpdate, &fDirty, bounds.left, bounds.top, bounds.Width(),
 		bounds.Height());
 	pixman_region32_clear(&fDirty);
+	BeforeWriting();
 	fInUpdatePass = true;
 	NextStamp(&fClipStamp);
 	DrawViewUpdate(fState.Root(), fScratch[1]);
@@ -281,9 +357,43 @@ void WindowUpdates::Flush()
 {
 	if (fDamage.IsEmpty())
 		return;
-	if (display::NativeWindow* native = fState.Lifecycle().Native())
+	display::NativeWindow* native = fState.Lifecycle().Native();
+	const bool wholeRows = native != NULL && native->PresentsWholeRowsFaster();
+	if (native != NULL && (wholeRows || pixman_region32_not_empty(&fStale))) {
+		// Drawn pixels are never stale, but the rectangles around them may
+		// hold some, which the display shows right already. The rest of the
+		// buffer is what the display shows: rows nearly whole are widened.
+		pixman_region32_t& shown = fStaleScratch;
+		pixman_region32_clear(&shown);
+		const int32 width = fSurface.Width();
+		for (int32 i = 0; i < fDamage.Count(); i++) {
+			render::IntRect rect = fDamage.Rects()[i];
+			if (wholeRows && (int64)rect.Width() * 5 >= (int64)width * 4) {
+				rect.left = 0;
+				rect.right = width - 1;
+			}
+			pixman_region32_union_rect(&shown, &shown, rect.left, rect.top, rect.Width(),
+				rect.Height());
+		}
+		pixman_region32_subtract(&shown, &shown, &fStale);
+		int count;
+		const pixman_box32_t* boxes = pixman_region32_rectangles(&shown, &count);
+		fShownRects.resize((size_t)count);
+		for (int i = 0; i < count; i++)
+			fShownRects[(size_t)i] = render::RectOfBox(boxes[i]);
+		if (count > 0)
+			native->Present(fSurface, fShownRects.data(), count);
+	} else if (native != NULL) {
 		native->Present(fSurface, fDamage.Rects(), fDamage.Count());
+	}
 	fDamage.Clear();
+}
+
+void WindowUpdates::Send()
+{
+	Flush();
+	if (display::NativeWindow* native = fState.Lifecycle().Native())
+		native->SendPresented();
 }
 
 void WindowUpdates::Sync()
@@ -309,11 +419,18 @@ void WindowUpdates::PresentBeforeCopy()
 	Flush();
 }
 
-void WindowUpdates::ShowCopy(const pixman_region32_t& landed, int32 dx, int32 dy)
+bool WindowUpdates::DisplayMoves(const pixman_region32_t& landed, int32 dx, int32 dy)
 {
 	display::NativeWindow* native = fState.Lifecycle().Native();
-	if (native == NULL || !native->CopyRegion(landed, dx, dy))
+	if (native == NULL || !native->CopyRegion(landed, dx, dy)) {
 		fDamage.AddRegion(landed);
+		return false;
+	}
+	if (!native->CanReadBack())
+		return false;
+	// The buffer keeps its old pixels there until something reads them.
+	pixman_region32_union(&fStale, &fStale, const_cast<pixman_region32_t*>(&landed));
+	return true;
 }
 
 void WindowUpdates::Expose(render::IntRect area, int64 order)
@@ -374,8 +491,10 @@ void WindowUpdates::CopyPixels(const ViewClipping& view, render::IntRect from, i
 
 	if (dx != 0 || dy != 0) {
 		PresentBeforeCopy();
-		CopyRegionRects(fSurface, copied, dx, dy);
-		ShowCopy(copied, dx, dy);
+		if (!DisplayMoves(copied, dx, dy)) {
+			BeforeWriting();
+			CopyRegionRects(fSurface, copied, dx, dy);
+		}
 	}
 
 	// Pending updates inside the source travel with its pixels.
@@ -413,12 +532,14 @@ void WindowUpdates::ScrollArea(render::IntRect area, int32 dx, int32 dy)
 	pixman_region32_reset(&exposed, &areaBox);
 	if (kept.IsValid()) {
 		PresentBeforeCopy();
-		render::CopyRect(fSurface, kept, dx, dy);
 		pixman_region32_t& landed = fScratch[2];
 		pixman_box32_t landedBox = {kept.left + dx, kept.top + dy, kept.right + 1 + dx,
 			kept.bottom + 1 + dy};
 		pixman_region32_reset(&landed, &landedBox);
-		ShowCopy(landed, dx, dy);
+		if (!DisplayMoves(landed, dx, dy)) {
+			BeforeWriting();
+			render::CopyRect(fSurface, kept, dx, dy);
+		}
 		pixman_region32_subtract(&exposed, &exposed, &landed);
 	}
 	InvalidateRegion(exposed);

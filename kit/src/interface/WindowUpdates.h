@@ -10,8 +10,11 @@
 
 #include "render/DamageList.h"
 #include "render/Render.h"
+#include "support/TestingExport.h"
 
 #include <pixman.h>
+
+#include <vector>
 
 class BView;
 
@@ -46,8 +49,17 @@ public:
 
 	render::Surface& Surface() { return fSurface; }
 	const render::Surface& Surface() const { return fSurface; }
+	// The buffer for reading, with the pixels that copies moved on the
+	// display alone brought back.
+	QB_EXPORT_FOR_TESTING const render::Surface& SurfaceAsShown();
 	// The content area changed size; its new pixels are not drawn yet.
 	void ResizeSurface(float width, float height);
+	// The pixels go to the native window's store, or back to ordinary memory
+	// (NULL) before it goes.
+	void UseStore(render::PixelStore* store);
+	// A drawing operation is about to write inside clip (outside an update
+	// pass, which prepares its area itself).
+	void PrepareToDraw(const pixman_region32_t& clip);
 
 	// Geometry of the tree changed: every clipping cache is stale.
 	void GeometryChanged();
@@ -62,6 +74,9 @@ public:
 	// The update message the window posted itself has arrived: the next
 	// invalidation posts another.
 	void UpdateMessageTaken() { fUpdatePending = false; }
+	// A thread is letting the window's lock go: what it presented is sent to
+	// the display, and the update it left undrawn is posted.
+	void LockReleasing();
 	void DrawPendingUpdates();
 
 	// Copies the visible pixels of a view inside from by (dx, dy), clipped to
@@ -75,9 +90,11 @@ public:
 
 	// Records pixels drawn by view inside rect (clipped to clip) for the display.
 	void NoteDrawn(render::IntRect rect, const pixman_region32_t& clip);
-	// Hands the changed rectangles to the display; Sync also waits for them.
-	// Inside an update pass, Sync waits at the pass's end.
+	// Hands the changed rectangles to the display; Send also sends them on
+	// their way, Sync also waits for them. Inside an update pass, Sync waits
+	// at the pass's end.
 	void Flush();
+	void Send();
 	void Sync();
 	// An exposure the display posted: the area, or more, is repainted.
 	void Expose(render::IntRect area, int64 order);
@@ -85,7 +102,13 @@ public:
 private:
 	// The pixel moves a display is told of, before and after the surface's.
 	void PresentBeforeCopy();
-	void ShowCopy(const pixman_region32_t& landed, int32 dx, int32 dy);
+	// Has the display make the move; false when the buffer must make it too.
+	bool DisplayMoves(const pixman_region32_t& landed, int32 dx, int32 dy);
+	// The display may still read from the buffer: it is done before it is written.
+	void BeforeWriting();
+	// The moved pixels inside area come back into the buffer, or are
+	// repainted where the display has not kept them.
+	void BringBack(const pixman_region32_t& area);
 	// Posts the update message unless one is on its way.
 	void PostUpdate();
 	void DrawViewUpdate(BView* view, pixman_region32_t& part);
@@ -96,9 +119,17 @@ private:
 	pixman_region32_t fUpdate;  // being drawn by the update pass
 	pixman_region32_t fScratch[3];
 	bool fUpdatePending;
+	// Invalidated by a thread holding the lock, which may draw the update
+	// itself before it lets the lock go.
+	bool fUpdateWanted;
 	bool fInUpdatePass;
 	bool fSyncAfterPass;  // a Sync came during the update pass
 	render::DamageList fDamage;
+	// Where the buffer holds other pixels than the display shows: a copy the
+	// display made alone moved them there.
+	pixman_region32_t fStale;
+	pixman_region32_t fStaleScratch;
+	std::vector<render::IntRect> fShownRects;  // damage less the stale pixels
 
 	uint32 fGeometryStamp;
 	uint32 fClipStamp;

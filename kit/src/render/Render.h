@@ -56,6 +56,17 @@ inline IntRect RectOfBox(const pixman_box32_t& box)
 // window managers for no more.
 const int32 kMaxSurfaceSide = 8192;
 
+// Where a surface may keep its pixels instead of ordinary memory: a display
+// that reads them straight from where they are drawn.
+class PixelStore {
+public:
+	virtual ~PixelStore() {}
+	// Room for width * height pixels, row after row; NULL when there is none.
+	virtual uint32* Allocate(int32 width, int32 height) = 0;
+	// Gives back what Allocate returned.
+	virtual void Free(uint32* pixels) = 0;
+};
+
 // Pixels are 0xAARRGGBB with alpha 0xff, rows Stride() pixels apart.
 class Surface {
 public:
@@ -65,6 +76,12 @@ public:
 
 	// Keeps the pixels of the area both sizes share; new pixels are white.
 	void Resize(int32 width, int32 height);
+	// Moves the pixels into the store's memory, now and at each resize
+	// (ordinary memory where it has none, or for NULL). A store set must
+	// outlive its use: it is taken back with UseStore(NULL).
+	void UseStore(PixelStore* store);
+	// The pixels are in the store's memory.
+	bool InStore() const { return fOwner != NULL; }
 
 	int32 Width() const { return fWidth; }
 	int32 Height() const { return fHeight; }
@@ -78,9 +95,15 @@ private:
 	Surface(const Surface&) = delete;
 	Surface& operator=(const Surface&) = delete;
 
+	// A new buffer of that size holding the pixels both sizes share.
+	void Reallocate(int32 width, int32 height);
+	void FreePixels();
+
 	int32 fWidth;
 	int32 fHeight;
 	uint32* fPixels;
+	PixelStore* fStore;  // for new pixels
+	PixelStore* fOwner;  // of the pixels; NULL for ordinary memory
 };
 
 // What a drawing operation paints with. The pattern is aligned to the view's

@@ -25,7 +25,9 @@ void ClampSize(int32* width, int32* height)
 Surface::Surface()
 	: fWidth(0),
 	  fHeight(0),
-	  fPixels(NULL)
+	  fPixels(NULL),
+	  fStore(NULL),
+	  fOwner(NULL)
 {
 }
 
@@ -37,21 +39,37 @@ Surface::Surface(int32 width, int32 height)
 
 Surface::~Surface()
 {
-	delete[] fPixels;
+	FreePixels();
 }
 
 void Surface::Resize(int32 width, int32 height)
 {
 	ClampSize(&width, &height);
-	if (width == fWidth && height == fHeight)
-		return;
+	if (width != fWidth || height != fHeight)
+		Reallocate(width, height);
+}
 
+void Surface::UseStore(PixelStore* store)
+{
+	if (store == fStore)
+		return;
+	fStore = store;
+	Reallocate(fWidth, fHeight);
+}
+
+void Surface::Reallocate(int32 width, int32 height)
+{
 	uint32* pixels = NULL;
+	PixelStore* owner = NULL;
 	if (width > 0 && height > 0) {
-		pixels = new (std::nothrow) uint32[size_t(width) * height];
+		if (fStore != NULL) {
+			pixels = fStore->Allocate(width, height);
+			owner = pixels != NULL ? fStore : NULL;
+		}
 		if (pixels == NULL)
-			width = height = 0;
-	} else
+			pixels = new (std::nothrow) uint32[size_t(width) * height];
+	}
+	if (pixels == NULL)
 		width = height = 0;
 
 	if (pixels != NULL) {
@@ -66,10 +84,21 @@ void Surface::Resize(int32 width, int32 height)
 		}
 	}
 
-	delete[] fPixels;
+	FreePixels();
 	fPixels = pixels;
+	fOwner = owner;
 	fWidth = width;
 	fHeight = height;
+}
+
+void Surface::FreePixels()
+{
+	if (fOwner != NULL)
+		fOwner->Free(fPixels);
+	else
+		delete[] fPixels;
+	fPixels = NULL;
+	fOwner = NULL;
 }
 
 rgb_color UnpackColor(uint32 pixel)

@@ -328,11 +328,17 @@ float DrawString(Surface& surface, const pixman_region32_t& clip, FontFace* face
 					return Lerp(pixel, high, DivideBy255(coverage * alpha));
 				});
 		}
-		default:
+		default: {
 			// B_OP_OVER, and the arithmetic modes, which have no meaning of
 			// their own for text: the glyph blends over the pixels beneath.
+			// Over the low colour, where text mostly lands, that blend is
+			// the copy's, read from its table.
+			const uint32* table = sCopyTables.TableFor(low, high);
 			return DrawGlyphs(surface, clip, area, face, utf8, end, x, y,
-				[=](uint32 pixel, uint32 coverage) { return Lerp(pixel, high, coverage); });
+				[=](uint32 pixel, uint32 coverage) {
+					return pixel == low ? table[coverage] : Lerp(pixel, high, coverage);
+				});
+		}
 	}
 }
 

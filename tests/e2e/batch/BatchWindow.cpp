@@ -1,13 +1,21 @@
 // SPDX-License-Identifier: MIT
-// The list view in a window of its own for the batch readback tests, driven by
+// The list view in a window of its own (400 pixels wide, or as wide as the
+// argument says: wide enough, each row shows its own number) for the batch
+// readback tests, driven by
 // keys so that each step comes in the X server's order, after the exposures
 // and resizes before it: 1, 5 and 0 enter a batch of 1, 5 or 100 rows, s
 // scrolls the list down by a few rows and a bit, r repaints the whole window
-// from scratch, m only finishes what is pending. Each key is answered with
-// "done" on standard output once its pixels are on the display, and with the
-// title "Quellbrook batch readback: N steps" after them: over a slow link the
-// pixels are on their way when the key is answered, and the title comes after
-// them.
+// from scratch, m only finishes what is pending; i inverts a band of the
+// list's rows in place (drawing that reads what is there, outside an update),
+// and says where on the screen ("band L T R B"); c compares the window's
+// buffer as the testing interface reads it with a repaint of it from scratch
+// ("buffer as repainted" or where it differs); t starts or stops batches of
+// one row one after the other (between other messages), told by "ticks N"
+// every tenth. Each key is
+// answered with "done" on standard output once its pixels are on the
+// display, and with the title "Quellbrook batch readback: N steps" after
+// them: over a slow link the pixels are on their way when the key is
+// answered, and the title comes after them.
 #include <AppDefs.h>
 #include <Application.h>
 #include <Message.h>
@@ -15,20 +23,24 @@
 #include <ScrollView.h>
 #include <Window.h>
 
+#include <KitTesting.h>
+
 #include "FastListView.h"
 #include "TestListItem.h"
 
 #include <stdio.h>
+#include <stdlib.h>
 
 namespace {
 
 const int32 kCapacity = 35;
+const uint32 kTick = 'tick';
 
 class BatchWindow : public BWindow {
 public:
-	BatchWindow()
-		: BWindow(BRect(40, 40, 439, 339), "Quellbrook batch readback", B_TITLED_WINDOW,
-			  B_QUIT_ON_WINDOW_CLOSE)
+	explicit BatchWindow(float width)
+		: BWindow(BRect(40, 40, 40 + width - 1, 339), "Quellbrook batch readback",
+			  B_TITLED_WINDOW, B_QUIT_ON_WINDOW_CLOSE)
 	{
 		BRect frame = Bounds();
 		frame.right -= B_V_SCROLL_BAR_WIDTH + 2;
@@ -46,6 +58,17 @@ public:
 		const char* bytes;
 		if (message->what == B_KEY_DOWN && message->FindString("bytes", &bytes) == B_OK
 			&& Step(bytes[0])) {
+			return;
+		}
+		if (message->what == kTick) {
+			if (!fTicking)
+				return;
+			Batch(1);
+			if (++fTicks % 10 == 0) {
+				printf("ticks %d\n", fTicks);
+				fflush(stdout);
+			}
+			PostMessage(kTick);
 			return;
 		}
 		BWindow::DispatchMessage(message, target);
@@ -81,6 +104,24 @@ private:
 				break;
 			case 'm':
 				break;
+			case 'i':
+			{
+				BRect band = fList->Bounds();
+				band.top += 40;
+				band.bottom = band.top + 59;
+				fList->InvertRect(band);
+				BRect shown = fList->ConvertToScreen(band);
+				printf("band %g %g %g %g\n", shown.left, shown.top, shown.right, shown.bottom);
+				break;
+			}
+			case 'c':
+				CompareWithRepaint();
+				break;
+			case 't':
+				fTicking = !fTicking;
+				if (fTicking)
+					PostMessage(kTick);
+				break;
 			default:
 				return false;
 		}
@@ -94,17 +135,38 @@ private:
 		return true;
 	}
 
+	void CompareWithRepaint()
+	{
+		qb::testing::Snapshot read = qb::testing::Capture(this);
+		fScroller->Invalidate();
+		fList->Invalidate();
+		UpdateIfNeeded();
+		qb::testing::Snapshot repainted = qb::testing::Capture(this);
+		for (int32 y = 0; y < read.height; y++) {
+			for (int32 x = 0; x < read.width; x++) {
+				if (read.At(x, y) != repainted.At(x, y)) {
+					printf("buffer differs at %d %d: %08x, repainted %08x\n", (int)x, (int)y,
+						(unsigned)read.At(x, y), (unsigned)repainted.At(x, y));
+					return;
+				}
+			}
+		}
+		printf("buffer as repainted\n");
+	}
+
 	FastListView<TestListItem>* fList;
 	BScrollView* fScroller;
+	bool fTicking = false;
 	int fSteps = 0;
+	int fTicks = 0;
 };
 
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
 	BApplication application("application/x-vnd.quellbrook-batch-readback");
-	(new BatchWindow)->Show();
+	(new BatchWindow(argc > 1 ? (float)atoi(argv[1]) : 400))->Show();
 	application.Run();
 	return 0;
 }

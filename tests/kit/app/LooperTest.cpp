@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -346,6 +348,14 @@ TEST_F(LooperTest, LooperForThreadFindsTheLooper)
 {
 	EXPECT_EQ(BLooper::LooperForThread(looper->Thread()), looper);
 	EXPECT_EQ(BLooper::LooperForThread(find_thread(NULL)), nullptr);
+}
+
+TEST_F(LooperTest, ItsThreadIsNamedAfterIt)
+{
+	std::ifstream comm("/proc/self/task/" + std::to_string(looper->Thread()) + "/comm");
+	std::string name;
+	std::getline(comm, name);
+	EXPECT_EQ(name, "recording loope");
 }
 
 TEST(Looper, ANeverRunLooperQuitsAtOnce)

@@ -59,4 +59,34 @@ TEST_F(ViewUpdateTest, InvalidateRectDrawsThatRectangleAndUpdateIfNeededDrawsAtO
 	EXPECT_EQ(PixelOf(window, 19, 30), Pixel(kBlack));
 }
 
+// A thread holding the lock may draw the update itself before it lets the
+// lock go; when it does not, the window's thread draws it once it may.
+TEST_F(ViewUpdateTest, AnUpdateLeftUndrawnByAThreadHoldingTheLockIsDrawnOnceItLetsGo)
+{
+	ProbeView* view = new ProbeView(BRect(0, 0, 199, 99), "view");
+	view->painter = [](BView* self, BRect area) { self->FillRect(area); };
+	BWindow* window = ShowWindow(199, 99, view);
+	for (int nesting : {1, 3}) {
+		{
+			ScopedLock lock(window);
+			view->draws.clear();
+			view->SetHighColor(nesting == 1 ? kGreen : kRed);
+			for (int level = 1; level < nesting; level++)
+				ASSERT_TRUE(window->Lock());
+			view->Invalidate(BRect(20, 30, 59, 39));
+			for (int level = 1; level < nesting; level++)
+				window->Unlock();
+			EXPECT_TRUE(view->draws.empty());
+		}
+		ASSERT_TRUE(WaitForLooper(window));
+		{
+			ScopedLock lock(window);
+			ASSERT_EQ(view->draws.size(), 1u) << nesting << " levels of the lock";
+			EXPECT_EQ(view->draws[0], BRect(20, 30, 59, 39));
+			EXPECT_FALSE(window->NeedsUpdate());
+		}
+		EXPECT_EQ(PixelOf(window, 20, 30), Pixel(nesting == 1 ? kGreen : kRed));
+	}
+}
+
 }  // namespace

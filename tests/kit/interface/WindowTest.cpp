@@ -7,6 +7,8 @@
 #include <OS.h>
 
 #include <atomic>
+#include <fstream>
+#include <string>
 
 using namespace windowtest;
 
@@ -69,6 +71,42 @@ TEST_F(WindowTest, TheFirstShowStartsTheWindowsThreadWhereTheHooksRun)
 	EXPECT_TRUE(window->IsHidden());
 	window->Show();
 	EXPECT_FALSE(window->IsHidden());
+}
+
+namespace {
+
+// What tools listing the process's threads show for one of them.
+std::string ThreadName(thread_id thread)
+{
+	std::ifstream comm("/proc/self/task/" + std::to_string(thread) + "/comm");
+	std::string name;
+	std::getline(comm, name);
+	return name;
+}
+
+}  // namespace
+
+TEST_F(WindowTest, AWindowsThreadIsNamedAfterItsTitleAsFarAsTheSystemKeeps)
+{
+	const struct {
+		const char* title;
+		const char* name;
+	} cases[] = {
+		{"thread", "w>thread"},
+		{"", "w>"},
+		{"a long title, past fifteen bytes", "w>a long title,"},
+		// Two-byte letters: the one the cut would split goes whole.
+		{"\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4",
+			"w>\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4"},
+	};
+	for (const auto& c : cases) {
+		BWindow* window = new BWindow(BRect(10, 20, 209, 119), c.title, B_TITLED_WINDOW, 0);
+		window->Show();
+		ASSERT_TRUE(qb::testing::WaitForIdle(window, qbtest::kPatience));
+		window->Lock();
+		EXPECT_EQ(ThreadName(window->Thread()), c.name) << c.title;
+		window->Quit();
+	}
 }
 
 TEST_F(WindowTest, ACloseRequestAsksQuitRequestedOnTheWindowsThreadAndClosesOnlyOnYes)

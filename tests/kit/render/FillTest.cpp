@@ -2,6 +2,8 @@
 // Surfaces, pattern fills, drawing modes and clipping.
 #include "CanvasTesting.h"
 
+#include <deque>
+
 using namespace canvas_testing;
 using qb::render::FillRect;
 using qb::render::FillRegion;
@@ -16,6 +18,33 @@ uint32 PatternPixel(const Paint& paint, int32 x, int32 y)
 	int32 column = ((x - paint.originX) % 8 + 8) % 8;
 	return (row >> (7 - column)) & 1 ? Pixel(paint.high) : Pixel(paint.low);
 }
+
+// A store that lends blocks of its own until it is told to refuse, and
+// counts what it lent and got back.
+class CountingStore : public qb::render::PixelStore {
+public:
+	uint32* Allocate(int32 width, int32 height) override
+	{
+		if (refuse)
+			return NULL;
+		blocks.push_back(std::vector<uint32>(size_t(width) * height));
+		lent++;
+		return blocks.back().data();
+	}
+	void Free(uint32* pixels) override
+	{
+		bool ours = false;
+		for (const std::vector<uint32>& block : blocks)
+			ours = ours || block.data() == pixels;
+		EXPECT_TRUE(ours);
+		returned++;
+	}
+
+	bool refuse = false;
+	int lent = 0;
+	int returned = 0;
+	std::deque<std::vector<uint32>> blocks;
+};
 
 }  // namespace
 
@@ -52,6 +81,48 @@ TEST(SurfaceTest, DegenerateAndHugeSizesStayUsable)
 
 	surface.Resize(0, 0);
 	EXPECT_EQ(0, surface.Width());
+}
+
+TEST(SurfaceTest, AStoreHoldsThePixelsThroughResizesUntilItIsTakenBack)
+{
+	CountingStore store;
+	Clip all = Everything();
+	{
+		Surface surface(4, 3);
+		FillRect(surface, all, IntRect{0, 0, 1, 2}, MakePaint(kRed));
+		surface.UseStore(&store);
+		EXPECT_TRUE(surface.InStore());
+		EXPECT_EQ(store.blocks.back().data(), surface.Pixels());
+		EXPECT_EQ(Pixel(kRed), surface.PixelAt(1, 2));
+		EXPECT_EQ(0xffffffffu, surface.PixelAt(2, 2));
+
+		surface.Resize(5, 2);
+		EXPECT_EQ(2, store.lent);
+		EXPECT_EQ(1, store.returned);
+		EXPECT_EQ(store.blocks.back().data(), surface.Pixels());
+		EXPECT_EQ(Pixel(kRed), surface.PixelAt(1, 1));
+		EXPECT_EQ(0xffffffffu, surface.PixelAt(4, 1));
+
+		// Refused, the pixels go to ordinary memory, and back at the next size.
+		store.refuse = true;
+		surface.Resize(6, 2);
+		EXPECT_FALSE(surface.InStore());
+		EXPECT_EQ(2, store.returned);
+		EXPECT_EQ(Pixel(kRed), surface.PixelAt(0, 0));
+		store.refuse = false;
+		surface.Resize(6, 3);
+		EXPECT_TRUE(surface.InStore());
+		EXPECT_EQ(Pixel(kRed), surface.PixelAt(0, 1));
+
+		surface.UseStore(NULL);
+		EXPECT_FALSE(surface.InStore());
+		EXPECT_EQ(store.lent, store.returned);
+		EXPECT_EQ(Pixel(kRed), surface.PixelAt(1, 1));
+
+		surface.UseStore(&store);
+	}
+	// The surface gives its block back as it goes.
+	EXPECT_EQ(store.lent, store.returned);
 }
 
 TEST(SurfaceTest, ColoursPackAsOpaqueArgb)

@@ -4,6 +4,7 @@
 #include "CanvasTesting.h"
 
 #include "interface/FontAccess.h"
+#include "render/Pixel.h"
 
 #include <math.h>
 #include <string.h>
@@ -141,6 +142,37 @@ TEST(TextTest, OverModeBlendsWithThePixelsBeneath)
 		}
 	}
 	EXPECT_TRUE(inkOnBothSides[0] && inkOnBothSides[1]);
+	EXPECT_GT(partial, 0);
+}
+
+TEST(TextTest, OverModeIsExactlyTheBlendOfEachPixelBeneathByTheGlyphsCoverage)
+{
+	const rgb_color high = {20, 40, 200, 255};
+	const rgb_color low = {250, 240, 230, 255};
+	const rgb_color other = {0, 255, 255, 255};
+	const char* text = "Sequence Sequence";
+	Clip all = Everything();
+	// The coverage, as the grey of white text copied onto black.
+	Surface coverage(120, 20);
+	qb::render::FillRect(coverage, all, IntRect{0, 0, 119, 19}, MakePaint(kBlack));
+	Draw(coverage, all, text, 2, 14, MakePaint(kWhite, kBlack, B_OP_COPY));
+	// Text over its own low colour on the left and over another on the right.
+	Surface surface(120, 20);
+	qb::render::FillRect(surface, all, IntRect{0, 0, 59, 19}, MakePaint(low));
+	qb::render::FillRect(surface, all, IntRect{60, 0, 119, 19}, MakePaint(other));
+	Draw(surface, all, text, 2, 14, MakePaint(high, low, B_OP_OVER));
+
+	int32 partial = 0;
+	for (int32 y = 0; y < 20; y++) {
+		for (int32 x = 0; x < 120; x++) {
+			const uint32 amount = coverage.PixelAt(x, y) & 0xff;
+			const uint32 expected = qb::render::Lerp(Pixel(x < 60 ? low : other), Pixel(high),
+				amount);
+			ASSERT_EQ(expected, surface.PixelAt(x, y)) << std::hex << x << "," << y;
+			if (amount > 0 && amount < 255)
+				partial++;
+		}
+	}
 	EXPECT_GT(partial, 0);
 }
 
