@@ -667,31 +667,48 @@ double WindowThreadSeconds(pid_t pid)
 	return seconds;
 }
 
-void WindowThreadCpu(const VirtualServer& server)
+// The window thread's share of a core while program shows lines coming at
+// 1,000 a second, over 5 s once settled; -1 when it could not be read.
+double WindowThreadShare(const VirtualServer& server, qb::XDriver& driver,
+	const std::string& program)
 {
 	const std::string display = "DISPLAY=" + server.Name();
+	int fds[2];
+	if (pipe2(fds, O_CLOEXEC) != 0)
+		return -1;
+	pid_t writer = StartWriter(fds[1], 0, 1000);
+	pid_t viewer = Spawn(program, {}, fds[0], {display, "QB_DISPLAY="});
+	close(fds[0]);
+	close(fds[1]);
+	double share = -1;
+	if (driver.WaitForWindow("standard input - *", 20000) != 0) {
+		// Settled: the window drawn, the lines coming steadily.
+		usleep(2000000);
+		const double before = WindowThreadSeconds(viewer);
+		const double start = Now();
+		usleep(5000000);
+		const double after = WindowThreadSeconds(viewer);
+		if (before >= 0 && after >= 0)
+			share = 100 * (after - before) / (Now() - start);
+	}
+	StopProgram(viewer);
+	StopProgram(writer);
+	return share;
+}
+
+// With a peer (another build of the viewer), its rounds alternate with ours.
+void WindowThreadCpu(const VirtualServer& server, const std::string& peer)
+{
 	qb::XDriver driver(server.Name().c_str());
 	std::vector<double> shares;
+	std::vector<double> peerShares;
 	for (int round = 0; round < 3 && driver.IsOpen(); round++) {
-		int fds[2];
-		if (pipe2(fds, O_CLOEXEC) != 0)
-			break;
-		pid_t writer = StartWriter(fds[1], 0, 1000);
-		pid_t viewer = Spawn(QB_TAIL_PROGRAM, {}, fds[0], {display, "QB_DISPLAY="});
-		close(fds[0]);
-		close(fds[1]);
-		if (driver.WaitForWindow("standard input - *", 20000) != 0) {
-			// Settled: the window drawn, the lines coming steadily.
-			usleep(2000000);
-			const double before = WindowThreadSeconds(viewer);
-			const double start = Now();
-			usleep(5000000);
-			const double after = WindowThreadSeconds(viewer);
-			if (before >= 0 && after >= 0)
-				shares.push_back(100 * (after - before) / (Now() - start));
-		}
-		StopProgram(viewer);
-		StopProgram(writer);
+		const double share = WindowThreadShare(server, driver, QB_TAIL_PROGRAM);
+		if (share >= 0)
+			shares.push_back(share);
+		const double peerShare = peer.empty() ? -1 : WindowThreadShare(server, driver, peer);
+		if (peerShare >= 0)
+			peerShares.push_back(peerShare);
 	}
 	if (shares.empty()) {
 		fprintf(stderr, "tail_window_cpu_pct: no window thread measured\n");
@@ -699,6 +716,10 @@ void WindowThreadCpu(const VirtualServer& server)
 	}
 	printf("  the window thread at 1,000 lines a second: %zu runs of 5 s\n", shares.size());
 	printf("tail_window_cpu_pct: %.2f\n", Median(shares));
+	if (peerShares.empty())
+		return;
+	printf("  the peer's, alternating with ours: %.2f %% of a core\n", Median(peerShares));
+	printf("tail_window_cpu_vs_peer: %.2f\n", Median(shares) / Median(peerShares));
 }
 
 void CloseUnderFlood(const VirtualServer& server)
@@ -740,15 +761,19 @@ void CloseUnderFlood(const VirtualServer& server)
 }  // namespace
 
 // With names (ingest, ansi, grep, growth, long-lines, open, filter, latency,
-// idle, window-cpu, close), only those figures.
+// idle, window-cpu, close), only those figures; --peer=PROGRAM measures
+// another build of the viewer beside this one for window-cpu.
 int main(int argc, char** argv)
 {
 	setvbuf(stdout, NULL, _IOLBF, 0);
 	const std::vector<std::string> names = {"ingest", "ansi", "grep", "growth", "long-lines",
 		"open", "filter", "latency", "idle", "window-cpu", "close"};
 	std::vector<std::string> chosen;
+	std::string peer;
 	for (int i = 1; i < argc; i++) {
-		if (std::find(names.begin(), names.end(), argv[i]) != names.end())
+		if (strncmp(argv[i], "--peer=", 7) == 0)
+			peer = argv[i] + 7;
+		else if (std::find(names.begin(), names.end(), argv[i]) != names.end())
 			chosen.push_back(argv[i]);
 	}
 	auto wanted = [&](const char* name) {
@@ -780,7 +805,7 @@ int main(int argc, char** argv)
 	if (wanted("idle"))
 		IdleWakeups(server);
 	if (wanted("window-cpu"))
-		WindowThreadCpu(server);
+		WindowThreadCpu(server, peer);
 	if (wanted("close"))
 		CloseUnderFlood(server);
 	return 0;

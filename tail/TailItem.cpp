@@ -281,12 +281,25 @@ void TailItem::Deselect()
 
 void TailItem::FormatTime(bigtime_t when, char* out)
 {
-	time_t seconds = time_t(when / 1000000);
-	struct tm local;
-	localtime_r(&seconds, &local);
+	// The rows of a batch mostly share their second: its local time is
+	// worked out once.
+	thread_local time_t clockSecond = -1;
+	thread_local char clock[9];
+	const time_t seconds = time_t(when / 1000000);
+	if (seconds != clockSecond) {
+		struct tm local;
+		localtime_r(&seconds, &local);
+		snprintf(clock, sizeof(clock), "%02u:%02u:%02u", unsigned(local.tm_hour) % 100,
+			unsigned(local.tm_min) % 100, unsigned(local.tm_sec) % 100);
+		clockSecond = seconds;
+	}
 	const unsigned milliseconds = unsigned(when % 1000000) / 1000 % 1000;
-	snprintf(out, 16, "%02u:%02u:%02u.%03u", unsigned(local.tm_hour) % 100,
-		unsigned(local.tm_min) % 100, unsigned(local.tm_sec) % 100, milliseconds);
+	memcpy(out, clock, 8);
+	out[8] = '.';
+	out[9] = char('0' + milliseconds / 100);
+	out[10] = char('0' + milliseconds / 10 % 10);
+	out[11] = char('0' + milliseconds % 10);
+	out[12] = '\0';
 }
 
 void TailItem::DrawItem(BView* owner, BRect bounds, BRect* pBoundingBox, int32 boxcount,

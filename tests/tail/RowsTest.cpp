@@ -14,6 +14,7 @@
 #include <Messenger.h>
 
 #include <stdlib.h>
+#include <time.h>
 
 #include <string>
 #include <vector>
@@ -120,6 +121,28 @@ TEST(TailRows, DrawTheLinesColoursUnlessTheyAreOff)
 			EXPECT_EQ(reds, 0);
 			EXPECT_EQ(blues, 0);
 		}
+	}
+}
+
+// The clock of a second is worked out once: times in the same second, the
+// next one, and back to an earlier one each read as the local clock does.
+TEST(TailRows, ShowTheirTimeAsTheLocalClockReads)
+{
+	const bigtime_t second = 1000000;
+	const bigtime_t base = bigtime_t(1798765432) * second;
+	const bigtime_t times[] = {base + 7, base + 999999, base + second + 42000, base + 120,
+		base + 3600 * second + 5000, base - 86400 * second + 999000, base + 1000};
+	for (bigtime_t when : times) {
+		SCOPED_TRACE(when);
+		char shown[16];
+		tail::TailItem::FormatTime(when, shown);
+		const time_t seconds = time_t(when / second);
+		struct tm local;
+		localtime_r(&seconds, &local);
+		char expected[32];
+		strftime(expected, sizeof(expected), "%H:%M:%S", &local);
+		snprintf(expected + 8, sizeof(expected) - 8, ".%03d", int(when % second / 1000));
+		EXPECT_STREQ(shown, expected);
 	}
 }
 
