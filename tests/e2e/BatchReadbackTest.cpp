@@ -90,6 +90,32 @@ protected:
 		EXPECT_EQ(Difference(shown, repainted), "") << "after " << after;
 	}
 
+	// Presses the key that inverts a band of pixels: the screen shows what it
+	// showed before, with only the band the program tells inverted.
+	void ExpectBandInverted(const char* key, const std::string& when)
+	{
+		int x, y, width, height;
+		ASSERT_TRUE(fDriver->Geometry(fWindow, &x, &y, &width, &height));
+		qb::XImageData before;
+		ASSERT_TRUE(fDriver->Capture(fWindow, &before));
+		const size_t said = fProgram.Output().size();
+		Step(key);
+		int left, top, right, bottom;
+		const std::string told = fProgram.Output().substr(said);
+		ASSERT_EQ(sscanf(told.c_str(), "band %d %d %d %d", &left, &top, &right, &bottom), 4)
+			<< told;
+		qb::XImageData after;
+		ASSERT_TRUE(fDriver->Capture(fWindow, &after));
+		qb::XImageData expected = before;
+		for (int row = top - y; row <= bottom - y; row++) {
+			for (int column = left - x; column <= right - x; column++) {
+				uint32_t& pixel = expected.pixels[row * expected.width + column];
+				pixel ^= 0x00ffffff;
+			}
+		}
+		EXPECT_EQ(Difference(after, expected), "") << "the band inverted " << when;
+	}
+
 	ChildProcess fProgram;
 	std::unique_ptr<qb::XDriver> fDriver;
 	Window fWindow = 0;
@@ -196,29 +222,10 @@ TEST_F(WideBatchReadbackTest, RowsCopiedFromUnderACoverShowRightOnceUncovered)
 // testing interface) must read what the screen shows.
 TEST_F(WideBatchReadbackTest, DrawingAndReadingAfterBatchesSeeWhatTheScreenShows)
 {
-	int x, y, width, height;
-	ASSERT_TRUE(fDriver->Geometry(fWindow, &x, &y, &width, &height));
 	for (const char* key : {"5", "1", "5", "0", "5"}) {
 		Step(key);
 		Step("1");
-		qb::XImageData before;
-		ASSERT_TRUE(fDriver->Capture(fWindow, &before));
-		const size_t said = fProgram.Output().size();
-		Step("i");
-		int left, top, right, bottom;
-		const std::string told = fProgram.Output().substr(said);
-		ASSERT_EQ(sscanf(told.c_str(), "band %d %d %d %d", &left, &top, &right, &bottom), 4)
-			<< told;
-		qb::XImageData after;
-		ASSERT_TRUE(fDriver->Capture(fWindow, &after));
-		qb::XImageData expected = before;
-		for (int row = top - y; row <= bottom - y; row++) {
-			for (int column = left - x; column <= right - x; column++) {
-				uint32_t& pixel = expected.pixels[row * expected.width + column];
-				pixel ^= 0x00ffffff;
-			}
-		}
-		EXPECT_EQ(Difference(after, expected), "") << "the band inverted after a batch of " << key;
+		ExpectBandInverted("i", std::string("after a batch of ") + key);
 		Step("i");
 		ExpectShownEqualsFullRepaint(std::string("the band inverted twice after a batch of ") + key);
 	}
@@ -235,6 +242,25 @@ TEST_F(WideBatchReadbackTest, DrawingAndReadingAfterBatchesSeeWhatTheScreenShows
 		}
 	}
 	EXPECT_EQ(CountOf(fProgram.Output(), "X error"), 0) << fProgram.Output();
+}
+
+// A list narrow beside a view more than 4/5 of the window wide: drawing across
+// that view is presented as whole rows, but not over the list's rows that the
+// server moved, whose pixels in the program's buffer are still the old ones.
+// The list shows no row numbers, so it is scrolled first: rows moved by a
+// row's height look the same as the rows they cover.
+class BesideBatchReadbackTest : public BatchReadbackTest {
+protected:
+	std::vector<std::string> Arguments() const override { return {"900", "740"}; }
+};
+
+TEST_F(BesideBatchReadbackTest, DrawingBesideRowsTheServerMovedLeavesThemAsShown)
+{
+	for (const char* key : {"s", "1", "5"}) {
+		Step(key);
+		ExpectBandInverted("v", std::string("beside the list after ") + key);
+	}
+	ExpectShownEqualsFullRepaint("drawing beside the list");
 }
 
 // While batches follow one another, covers come and go between any two of

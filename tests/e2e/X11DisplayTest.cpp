@@ -21,6 +21,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/shm.h>
 #include <unistd.h>
 
 #include <memory>
@@ -201,13 +202,19 @@ TEST_F(ProbeTest, AServerThatCannotAttachTheSharedMemoryGetsThePixelsThroughTheC
 	ExpectShowsTheTiles(0, "after a resize");
 }
 
-// The program's shared-memory segments as the kernel lists them, their sizes.
-std::vector<long> SegmentsOf(pid_t creator)
+struct Segment {
+	long size;
+	// Marked to go once nothing has it attached.
+	bool removed;
+};
+
+// The program's shared-memory segments as the kernel lists them.
+std::vector<Segment> SegmentsOf(pid_t creator)
 {
-	std::vector<long> sizes;
+	std::vector<Segment> segments;
 	FILE* file = fopen("/proc/sysvipc/shm", "r");
 	if (file == NULL)
-		return sizes;
+		return segments;
 	char line[512];
 	// key shmid perms size cpid ...
 	if (fgets(line, sizeof(line), file) != NULL) {
@@ -216,12 +223,12 @@ std::vector<long> SegmentsOf(pid_t creator)
 			unsigned perms;
 			if (sscanf(line, "%ld %ld %o %ld %ld", &key, &id, &perms, &size, &cpid) == 5
 				&& cpid == creator) {
-				sizes.push_back(size);
+				segments.push_back(Segment{size, (perms & SHM_DEST) != 0});
 			}
 		}
 	}
 	fclose(file);
-	return sizes;
+	return segments;
 }
 
 TEST_F(ProbeTest, NoSharedMemoryOutlivesAProgramKilledWhileItResizes)
@@ -234,13 +241,16 @@ TEST_F(ProbeTest, NoSharedMemoryOutlivesAProgramKilledWhileItResizes)
 		<< "the window uses no shared memory";
 
 	// The server stops with the new size sent: the program makes a segment
-	// for it and waits for the server to attach it, and is killed there.
+	// for it, marks it to go once let go and waits for the server to attach
+	// it, and is killed there. The kernel keeps a segment made but not yet
+	// marked (a gap of two calls no program can close): the kill waits for
+	// the mark.
 	fDriver->Resize(fWindow, 600, 500);
 	fDriver->Flush();
 	ASSERT_EQ(kill(fServer.Pid(), SIGSTOP), 0);
 	bool waiting = WaitFor([&] {
-		for (long size : SegmentsOf(program)) {
-			if (size >= 600L * 500 * 4)
+		for (const Segment& segment : SegmentsOf(program)) {
+			if (segment.size >= 600L * 500 * 4 && segment.removed)
 				return true;
 		}
 		return false;

@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: MIT
 // The list view in a window of its own (400 pixels wide, or as wide as the
-// argument says: wide enough, each row shows its own number) for the batch
+// first argument says: wide enough, each row shows its own number; a second
+// argument puts a plain view that wide left of the list) for the batch
 // readback tests, driven by
 // keys so that each step comes in the X server's order, after the exposures
 // and resizes before it: 1, 5 and 0 enter a batch of 1, 5 or 100 rows, s
 // scrolls the list down by a few rows and a bit, r repaints the whole window
 // from scratch, m only finishes what is pending; i inverts a band of the
 // list's rows in place (drawing that reads what is there, outside an update),
-// and says where on the screen ("band L T R B"); c compares the window's
+// and says where on the screen ("band L T R B"), v does the same across the
+// view beside the list; c compares the window's
 // buffer as the testing interface reads it with a repaint of it from scratch
 // ("buffer as repainted" or where it differs); t starts or stops batches of
 // one row one after the other (between other messages), told by "ticks N"
@@ -38,11 +40,20 @@ const uint32 kTick = 'tick';
 
 class BatchWindow : public BWindow {
 public:
-	explicit BatchWindow(float width)
+	BatchWindow(float width, float besideWidth)
 		: BWindow(BRect(40, 40, 40 + width - 1, 339), "Quellbrook batch readback",
 			  B_TITLED_WINDOW, B_QUIT_ON_WINDOW_CLOSE)
 	{
 		BRect frame = Bounds();
+		if (besideWidth > 0) {
+			BRect besideFrame = frame;
+			besideFrame.right = besideWidth - 1;
+			fBeside = new BView(besideFrame, "beside", B_FOLLOW_LEFT | B_FOLLOW_TOP_BOTTOM, 0);
+			fBeside->SetViewColor(200, 220, 240);
+			AddChild(fBeside);
+			// The scroll view's border goes round the list, beside the view.
+			frame.left = besideWidth + 1;
+		}
 		frame.right -= B_V_SCROLL_BAR_WIDTH + 2;
 		frame.InsetBy(1, 1);
 		fList = new FastListView<TestListItem>(frame, "list", kCapacity, B_FOLLOW_ALL_SIDES,
@@ -105,15 +116,13 @@ private:
 			case 'm':
 				break;
 			case 'i':
-			{
-				BRect band = fList->Bounds();
-				band.top += 40;
-				band.bottom = band.top + 59;
-				fList->InvertRect(band);
-				BRect shown = fList->ConvertToScreen(band);
-				printf("band %g %g %g %g\n", shown.left, shown.top, shown.right, shown.bottom);
+				InvertBand(fList);
 				break;
-			}
+			case 'v':
+				if (fBeside == NULL)
+					return false;
+				InvertBand(fBeside);
+				break;
 			case 'c':
 				CompareWithRepaint();
 				break;
@@ -133,6 +142,16 @@ private:
 		snprintf(title, sizeof(title), "Quellbrook batch readback: %d steps", ++fSteps);
 		SetTitle(title);
 		return true;
+	}
+
+	void InvertBand(BView* view)
+	{
+		BRect band = view->Bounds();
+		band.top += 40;
+		band.bottom = band.top + 59;
+		view->InvertRect(band);
+		BRect shown = view->ConvertToScreen(band);
+		printf("band %g %g %g %g\n", shown.left, shown.top, shown.right, shown.bottom);
 	}
 
 	void CompareWithRepaint()
@@ -156,6 +175,7 @@ private:
 
 	FastListView<TestListItem>* fList;
 	BScrollView* fScroller;
+	BView* fBeside = NULL;
 	bool fTicking = false;
 	int fSteps = 0;
 	int fTicks = 0;
@@ -166,7 +186,9 @@ private:
 int main(int argc, char** argv)
 {
 	BApplication application("application/x-vnd.quellbrook-batch-readback");
-	(new BatchWindow(argc > 1 ? (float)atoi(argv[1]) : 400))->Show();
+	const float width = argc > 1 ? (float)atoi(argv[1]) : 400;
+	const float besideWidth = argc > 2 ? (float)atoi(argv[2]) : 0;
+	(new BatchWindow(width, besideWidth))->Show();
 	application.Run();
 	return 0;
 }
