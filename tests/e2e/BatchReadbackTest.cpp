@@ -16,6 +16,7 @@
 
 #include <sstream>
 #include <string>
+#include <initializer_list>
 #include <vector>
 
 namespace {
@@ -90,6 +91,27 @@ protected:
 		EXPECT_EQ(Difference(shown, repainted), "") << "after " << after;
 	}
 
+	// A place of the window, from its top left corner, another window covers.
+	struct CoverPlace {
+		int left, top, width, height;
+		const char* name;
+	};
+
+	// Presses keys with the place covered: once uncovered and drawn again,
+	// the screen shows what a full repaint shows.
+	void ExpectRightOnceUncovered(const CoverPlace& cover,
+		std::initializer_list<const char*> keys, const std::string& after)
+	{
+		int x, y, width, height;
+		ASSERT_TRUE(fDriver->Geometry(fWindow, &x, &y, &width, &height));
+		Window covering = fDriver->Cover(x + cover.left, y + cover.top, cover.width, cover.height);
+		for (const char* key : keys)
+			Step(key);
+		fDriver->Uncover(covering);
+		Step("m");
+		ExpectShownEqualsFullRepaint(after);
+	}
+
 	// Presses the key that inverts a band of pixels: the screen shows what it
 	// showed before, with only the band the program tells inverted.
 	void ExpectBandInverted(const char* key, const std::string& when)
@@ -146,22 +168,14 @@ TEST_F(BatchReadbackTest, BatchesWhileCoveredShowRightOnceUncovered)
 	ASSERT_TRUE(fDriver->Geometry(fWindow, &x, &y, &width, &height));
 	// Across the middle rows: the rows copied down come from under the cover
 	// and land under it and below it.
-	const struct {
-		int left, top, width, height;
-		const char* name;
-	} covers[] = {
+	const CoverPlace covers[] = {
 		{60, 90, 200, 80, "the middle rows"},
 		{-20, -20, 140, 60, "the top left corner"},
 		{0, 150, width, height, "the lower half"},
 	};
-	for (const auto& cover : covers) {
-		Window covering = fDriver->Cover(x + cover.left, y + cover.top, cover.width, cover.height);
-		Step("5");
-		Step("1");
-		Step("5");
-		fDriver->Uncover(covering);
-		Step("m");
-		ExpectShownEqualsFullRepaint(std::string("batches under a cover over ") + cover.name);
+	for (const CoverPlace& cover : covers) {
+		ExpectRightOnceUncovered(
+			cover, {"5", "1", "5"}, std::string("batches under a cover over ") + cover.name);
 	}
 }
 
@@ -194,25 +208,16 @@ TEST_F(WideBatchReadbackTest, RowsCopiedFromUnderACoverShowRightOnceUncovered)
 	int x, y, width, height;
 	ASSERT_TRUE(fDriver->Geometry(fWindow, &x, &y, &width, &height));
 	// The rows' numbers are at about 640 to 670 pixels from the left.
-	const struct {
-		int left, top, width, height;
-		const char* name;
-	} covers[] = {
+	const CoverPlace covers[] = {
 		{60, 90, 640, 80, "the middle rows"},
 		{600, 40, 100, 40, "some rows' numbers"},
 		{-20, -20, 720, 60, "the top"},
 		{0, 150, width, height, "the lower half"},
 	};
-	for (const auto& cover : covers) {
+	for (const CoverPlace& cover : covers) {
 		for (const char* key : {"5", "1"}) {
-			Window covering
-				= fDriver->Cover(x + cover.left, y + cover.top, cover.width, cover.height);
-			Step(key);
-			Step(key);
-			fDriver->Uncover(covering);
-			Step("m");
-			ExpectShownEqualsFullRepaint(std::string("batches of ") + key
-				+ " under a cover over " + cover.name);
+			ExpectRightOnceUncovered(cover, {key, key},
+				std::string("batches of ") + key + " under a cover over " + cover.name);
 		}
 	}
 }

@@ -6,14 +6,12 @@
 #include "LineReader.h"
 #include "TailTestSupport.h"
 
+#include "ScratchFolder.h"
 #include <TestSupport.h>
 
 #include <gtest/gtest.h>
 
 #include <InterfaceDefs.h>
-
-#include <stdio.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -171,10 +169,9 @@ TEST(TailFilterField, TheWindowAnswersWhileARefillWaits)
 // The reader judges each line by the filter in force as it reads it.
 TEST(TailFilterField, TheReaderJudgesTheLinesItReadsByTheFilter)
 {
-	std::string path = ::testing::TempDir() + "quellbrook-tail-live-XXXXXX";
-	const int fd = mkstemp(&path[0]);
-	ASSERT_GE(fd, 0);
-	close(fd);
+	qbtest::ScratchFolder directory("quellbrook-tail-live");
+	const std::string path = directory.Path("app.log");
+	qbtest::WriteFile(path, "");
 	tail::SystemClock clock;
 	tail::Arrival arrival;
 	tail::SourceLines lines(100, arrival);
@@ -186,10 +183,7 @@ TEST(TailFilterField, TheReaderJudgesTheLinesItReadsByTheFilter)
 	live.Set(tail::Regex::Compile("keep", &error), false);
 	reader.Start();
 
-	FILE* file = fopen(path.c_str(), "a");
-	ASSERT_NE(file, nullptr);
-	fputs("keep 1\ndrop 2\n\x1b[1mke\x1b[0mep 3\n", file);
-	fclose(file);
+	qbtest::WriteFile(path, "keep 1\ndrop 2\n\x1b[1mke\x1b[0mep 3\n", "a");
 	ASSERT_TRUE(qbtest::WaitFor([&] { return lines.Read() == 3; }));
 	tail::LineBatch batch;
 	tail::SourceLines::Taken taken;
@@ -200,7 +194,6 @@ TEST(TailFilterField, TheReaderJudgesTheLinesItReadsByTheFilter)
 	// Escapes aside: the third line reads "keep 3".
 	EXPECT_EQ(shown, (Texts{"keep 1", "\x1b[1mke\x1b[0mep 3"}));
 	reader.Stop();
-	unlink(path.c_str());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "SourceLines.h"
 #include "TailWindow.h"
 
+#include "ScratchFolder.h"
 #include <TestSupport.h>
 
 #include <gtest/gtest.h>
@@ -14,10 +15,7 @@
 #include <Application.h>
 #include <Messenger.h>
 
-#include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -122,11 +120,9 @@ TEST(TailFilter, TheWindowClosesWhileTheFilterIsStillOnALine)
 {
 	BApplication application("application/x-vnd.Harrowmont-Quellbrook-TailTest");
 	qb::testing::UseHeadlessDisplay();
-	std::string path = ::testing::TempDir() + "quellbrook-tail-filter-XXXXXX";
-	const int fd = mkstemp(&path[0]);
-	ASSERT_GE(fd, 0);
-	ASSERT_EQ(write(fd, "one\ntwo\n", 8), 8);
-	close(fd);
+	qbtest::ScratchFolder directory("quellbrook-tail-filter");
+	const std::string path = directory.Path("app.log");
+	qbtest::WriteFile(path, "one\ntwo\n");
 
 	tail::SystemClock clock;
 	tail::Arrival arrival;
@@ -157,7 +153,6 @@ TEST(TailFilter, TheWindowClosesWhileTheFilterIsStillOnALine)
 
 	filter->Release();
 	reader.Stop();
-	unlink(path.c_str());
 }
 
 }  // namespace
