@@ -81,6 +81,10 @@ private:
 	void TargetScrolledTo(float value);
 
 	Layout ComputeLayout() const;
+	// Repaints the bar when a change shows in it: the thumb moved or resized
+	// by a pixel, or the bar came to scroll or stopped. A list growing by a
+	// row at a time changes its range every time, its thumb seldom.
+	void RedrawIfChanged(const Layout& before, bool couldScroll);
 	float AxisCoordinate(BPoint point) const;
 	BRect ArrowFrame(const Layout& layout, bool decrement) const;
 	bool CanScroll() const;

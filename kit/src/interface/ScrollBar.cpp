@@ -188,6 +188,15 @@ void BScrollBar::Draw(BRect updateRect)
 		qb::DrawBevel(this, thumb, false, true);
 }
 
+void BScrollBar::RedrawIfChanged(const Layout& before, bool couldScroll)
+{
+	const Layout after = ComputeLayout();
+	if (CanScroll() != couldScroll || after.hasThumb != before.hasThumb
+		|| after.thumbStart != before.thumbStart || after.thumbEnd != before.thumbEnd) {
+		Invalidate();
+	}
+}
+
 void BScrollBar::FrameResized(float newWidth, float newHeight)
 {
 	Invalidate();
@@ -344,8 +353,9 @@ void BScrollBar::SetValue(float value)
 	value = fminf(fMax, fmaxf(fMin, value));
 	if (value == fValue)
 		return;
+	const Layout before = ComputeLayout();
 	fValue = value;
-	Invalidate();
+	RedrawIfChanged(before, CanScroll());
 	ValueChanged(value);
 }
 
@@ -370,16 +380,18 @@ void BScrollBar::TargetScrolledTo(float value)
 {
 	if (value == fValue)
 		return;
+	const Layout before = ComputeLayout();
 	fValue = value;
-	Invalidate();
+	RedrawIfChanged(before, CanScroll());
 }
 
 void BScrollBar::SetProportion(float proportion)
 {
 	if (proportion == fProportion)
 		return;
+	const Layout before = ComputeLayout();
 	fProportion = proportion;
-	Invalidate();
+	RedrawIfChanged(before, CanScroll());
 }
 
 float BScrollBar::Proportion() const
@@ -395,9 +407,11 @@ void BScrollBar::SetRange(float min, float max)
 		max = min;
 	if (min == fMin && max == fMax)
 		return;
+	const Layout before = ComputeLayout();
+	const bool couldScroll = CanScroll();
 	fMin = min;
 	fMax = max;
-	Invalidate();
+	RedrawIfChanged(before, couldScroll);
 	SetValue(fValue);
 }
 

@@ -4,6 +4,7 @@
 
 #include <math.h>
 
+#include <functional>
 #include <vector>
 
 #include "ControlsTestFixture.h"
@@ -24,7 +25,14 @@ public:
 		BScrollBar::ValueChanged(newValue);
 	}
 
+	void Draw(BRect updateRect) override
+	{
+		draws++;
+		BScrollBar::Draw(updateRect);
+	}
+
 	std::vector<float> changes;
+	int draws = 0;  // read with the window locked
 };
 
 const float kSmallStep = 7;
@@ -171,6 +179,38 @@ TEST_F(ScrollBarTest, ProportionIsStoredAsGivenAndSizesTheThumb)
 	// Beyond 0..1 it is drawn as at the nearest end, and kept as given.
 	EXPECT_EQ(facePixelsAt(1.5f), whole);
 	EXPECT_EQ(facePixelsAt(-0.25f), shortest);
+}
+
+// A list growing a row at a time changes its bar's range and proportion with
+// every row: the bar is drawn again only when that shows, not for each call.
+TEST_F(ScrollBarTest, RedrawsOnlyWhenTheThumbOrItsStateChangesByAPixel)
+{
+	struct Case {
+		const char* change;
+		std::function<void(BScrollBar*)> apply;
+		bool redrawn;
+	};
+	const Case cases[] = {
+		// A tenth of the 70-pixel track is below the shortest usable thumb.
+		{"proportion below the shortest thumb", [](BScrollBar* bar) { bar->SetProportion(0.1f); },
+			false},
+		{"proportion that lengthens the thumb", [](BScrollBar* bar) { bar->SetProportion(0.5f); },
+			true},
+		{"range one longer", [](BScrollBar* bar) { bar->SetRange(0, 501); }, false},
+		{"value less than a pixel of travel", [](BScrollBar* bar) { bar->SetValue(1); }, false},
+		{"value that moves the thumb", [](BScrollBar* bar) { bar->SetValue(250); }, true},
+		{"range that ends scrolling", [](BScrollBar* bar) { bar->SetRange(0, 0); }, true},
+		{"range that allows it again", [](BScrollBar* bar) { bar->SetRange(0, 500); }, true},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.change);
+		ScopedLock lock(fWindow);
+		fWindow->UpdateIfNeeded();
+		const int before = fVertical->draws;
+		c.apply(fVertical);
+		fWindow->UpdateIfNeeded();
+		EXPECT_EQ(fVertical->draws - before, c.redrawn ? 1 : 0);
+	}
 }
 
 TEST_F(ScrollBarTest, ArrowsMoveBySmallStep)
