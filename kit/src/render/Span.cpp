@@ -3,6 +3,8 @@
 
 #include "render/Pixel.h"
 
+#include <string.h>
+
 #include <algorithm>
 
 namespace qb {
@@ -71,7 +73,11 @@ void SpanPainter::PaintSpan(uint32* row, int32 x, int32 count, int32 y) const
 				uint32 tile[8];
 				for (int i = 0; i < 8; i++)
 					tile[i] = (bits >> (7 - i)) & 1 ? high : low;
-				for (int32 i = 0; i < count; i++)
+				// Whole tiles at a time: a striped line is as fast as a plain one.
+				int32 i = 0;
+				for (; i + 8 <= count; i += 8)
+					memcpy(pixels + i, tile, sizeof(tile));
+				for (; i < count; i++)
 					pixels[i] = tile[i & 7];
 			}
 			break;
