@@ -16,7 +16,7 @@
 //   tail_idle_wakeups_10s      on Xvfb, following a quiet file: context switches of all the
 //                              viewer's threads in 10 s
 //   tail_window_cpu_pct        on Xvfb, 1,000 lines a second on standard input: the CPU
-//                              of the viewer's window thread, in % of a core (median of 3
+//                              of the viewer's window thread, in % of a core (median of 5
 //                              runs of 5 s)
 //   tail_close_ms_under_flood  on Xvfb, 1,000,000 lines a second on standard input: the
 //                              time from the window's close request to the exit
@@ -702,7 +702,8 @@ void WindowThreadCpu(const VirtualServer& server, const std::string& peer)
 	qb::XDriver driver(server.Name().c_str());
 	std::vector<double> shares;
 	std::vector<double> peerShares;
-	for (int round = 0; round < 3 && driver.IsOpen(); round++) {
+	// Five rounds: on a shared machine single runs differ by a fifth.
+	for (int round = 0; round < 5 && driver.IsOpen(); round++) {
 		const double share = WindowThreadShare(server, driver, QB_TAIL_PROGRAM);
 		if (share >= 0)
 			shares.push_back(share);

@@ -7,6 +7,7 @@
 
 #include <Application.h>
 
+#include <malloc.h>
 #include <stdio.h>
 
 namespace {
@@ -23,6 +24,13 @@ int Fail(const std::string& message)
 
 int main(int argc, char** argv)
 {
+#ifdef M_ARENA_MAX
+	// One heap for every thread. The window thread makes each line's row: in
+	// an arena of its own the heap grows a page at a time, a system call each
+	// (a tenth of the thread's time at 1,000 lines a second), where the main
+	// heap grows in steps; and trimming then has one heap to give back.
+	mallopt(M_ARENA_MAX, 1);
+#endif
 	tail::SystemClock clock;
 	const bigtime_t started = clock.Steady();
 
