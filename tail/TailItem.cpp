@@ -332,12 +332,14 @@ void TailItem::DrawItem(BView* owner, BRect bounds, BRect* pBoundingBox, int32 b
 			bounds.left + look.SourceLeft() + look.SourceWidth() - 1, bounds.bottom));
 	}
 
-	owner->SetDrawingMode(B_OP_OVER);
+	// The time lies on the row's own colour, the low colour: copied, the
+	// text's edges blend with it without reading the pixels beneath.
 	owner->SetFont(&look.Font());
 	char time[16];
 	FormatTime(fWhen, time);
 	owner->SetHighColor(kTime);
 	owner->DrawString(time, BPoint(bounds.left + look.TimeLeft(), baseline));
+	owner->SetDrawingMode(B_OP_OVER);
 	if (look.ShowsSources() && fSource < look.CountSources()) {
 		owner->SetHighColor(kText);
 		owner->DrawString(look.Source(fSource).name.c_str(),
@@ -396,6 +398,7 @@ void TailItem::DrawText(BView* owner, const RowLook& look, BRect bounds, rgb_col
 			owner->FillRect(BRect(run.left, bounds.top, run.left + run.width - 1, bounds.bottom));
 		});
 	}
+	bool highlighted = false;
 	if (look.search != nullptr) {
 		owner->SetFont(&look.Font());
 		owner->SetHighColor(kHighlight);
@@ -404,12 +407,14 @@ void TailItem::DrawText(BView* owner, const RowLook& look, BRect bounds, rgb_col
 			const float from = left + owner->StringWidth(shown.data(), int32(range.first));
 			const float to = left + owner->StringWidth(shown.data(), int32(range.second));
 			owner->FillRect(BRect(from, bounds.top, to - 1, bounds.bottom));
+			highlighted = true;
 		}
 	}
-	// Over what lies beneath, so text antialiases alike on every background.
-	owner->SetDrawingMode(B_OP_OVER);
 	if (plain) {
-		// One style throughout: nothing to measure.
+		// One style throughout: nothing to measure. On the row's own colour
+		// alone the text is copied, as the time is; over highlights it goes
+		// over them.
+		owner->SetDrawingMode(highlighted ? B_OP_OVER : B_OP_COPY);
 		owner->SetFont(&look.Font());
 		owner->SetHighColor(kText);
 		owner->DrawString(fPrepared->shown.data(), int32(fPrepared->shown.size()),
@@ -417,6 +422,8 @@ void TailItem::DrawText(BView* owner, const RowLook& look, BRect bounds, rgb_col
 		owner->SetDrawingMode(B_OP_COPY);
 		return;
 	}
+	// Over what lies beneath, so text antialiases alike on every background.
+	owner->SetDrawingMode(B_OP_OVER);
 	ForEachRun(owner, look, left, back, [&](const DrawnRun& run) {
 		owner->SetHighColor(run.foreground);
 		owner->DrawString(run.text, run.length, BPoint(run.left, baseline));
