@@ -125,6 +125,15 @@ public:
 		const unsigned char* end = p + size;
 		while (p < end) {
 			const unsigned char c = *p;
+			if (c >= 0x20 && c < 0x7f) {
+				// Printable ASCII, most of most lines, goes in a run at a time.
+				const unsigned char* run = p;
+				while (p < end && *p >= 0x20 && *p < 0x7f)
+					p++;
+				fText.append(reinterpret_cast<const char*>(run), size_t(p - run));
+				fColumn += int(p - run);
+				continue;
+			}
 			if (c == '\t') {
 				const int spaces = kTabWidth - fColumn % kTabWidth;
 				fText.append(size_t(spaces), ' ');
@@ -132,11 +141,9 @@ public:
 				p++;
 				continue;
 			}
-			if (c < 0x20 || c == 0x7f) {
+			if (c < 0x80) {
+				// Control characters.
 				fText += kReplacement;
-				p++;
-			} else if (c < 0x80) {
-				fText += char(c);
 				p++;
 			} else {
 				const size_t sequence = Utf8SequenceLength(p, end);
@@ -229,6 +236,9 @@ Level LevelOf(const char* text, size_t length)
 {
 	Level level = PriorityLevel(text, length);
 	for (size_t at = 0; at < length && level != Level::kError; at++) {
+		// Every mark starts a word.
+		if (at > 0 && IsWordCharacter(text[at - 1]))
+			continue;
 		const char c = text[at];
 		if (c >= 'A' && c <= 'Z') {
 			for (const Mark& mark : kCapitalWords) {
