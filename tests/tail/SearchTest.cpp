@@ -88,6 +88,38 @@ TEST(TailSearch, HighlightsEveryMatchInTheRowsAsItIsTyped)
 	EXPECT_EQ(Status(viewer), "invalid");
 }
 
+// The text of a match blends into the highlight beneath it: no pixel of the
+// match lies between the text and the row's white instead.
+TEST(TailSearch, TheMatchedTextBlendsIntoItsHighlight)
+{
+	Viewer viewer(100);
+	viewer.Feed({"one fishy wish"});
+	viewer.Frame();
+	Search(viewer, "fishy wish");
+	EXPECT_EQ(CountedStatus(viewer), "1 found");
+	const BPoint origin = viewer.RowOrigin(0);
+	int32 first = -1;
+	int32 last = -1;
+	for (int32 x = 0; x < 400; x++) {
+		const int32 at = int32(origin.x) + x;
+		if (qb::testing::PixelAt(viewer.Window(), at, int32(origin.y) + 2) == kHighlight) {
+			first = first < 0 ? at : first;
+			last = at;
+		}
+	}
+	ASSERT_GT(last - first, 20);
+	int inked = 0;
+	for (int32 y = int32(origin.y); y < int32(origin.y) + viewer.RowHeight(); y++) {
+		for (int32 x = first; x <= last; x++) {
+			const rgb_color pixel = qb::testing::PixelAt(viewer.Window(), x, y);
+			// Between the highlight and black, blue never passes the highlight's.
+			EXPECT_LE(pixel.blue, kHighlight.blue) << x << ", " << y;
+			inked += pixel != kHighlight ? 1 : 0;
+		}
+	}
+	EXPECT_GT(inked, 30);
+}
+
 TEST(TailSearch, StepsThroughTheMatchesHoldingTheListMeanwhile)
 {
 	Viewer viewer(100);
