@@ -84,7 +84,7 @@ private:
 	// Repaints the bar when a change shows in it: the thumb moved or resized
 	// by a pixel, or the bar came to scroll or stopped. A list growing by a
 	// row at a time changes its range every time, its thumb seldom.
-	void RedrawIfChanged(const Layout& before, bool couldScroll);
+	void RedrawIfChanged(const Layout& before);
 	float AxisCoordinate(BPoint point) const;
 	BRect ArrowFrame(const Layout& layout, bool decrement) const;
 	bool CanScroll() const;

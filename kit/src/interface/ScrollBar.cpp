@@ -35,6 +35,7 @@ struct BScrollBar::Layout {
 	float arrowLength;
 	float trackStart;
 	float trackEnd;
+	bool canScroll;  // drawn enabled
 	bool hasThumb;
 	float thumbStart;
 	float thumbEnd;
@@ -111,7 +112,8 @@ BScrollBar::Layout BScrollBar::ComputeLayout() const
 	layout.trackEnd = layout.end - layout.arrowLength;
 	float trackLength = layout.trackEnd - layout.trackStart + 1;
 
-	layout.hasThumb = CanScroll() && trackLength > 0;
+	layout.canScroll = CanScroll();
+	layout.hasThumb = layout.canScroll && trackLength > 0;
 	layout.thumbStart = layout.trackStart;
 	layout.thumbEnd = layout.trackStart - 1;
 	layout.thumbTravel = 0;
@@ -151,7 +153,7 @@ void BScrollBar::Draw(BRect updateRect)
 {
 	Layout layout = ComputeLayout();
 	bool vertical = fOrientation == B_VERTICAL;
-	bool enabled = CanScroll();
+	bool enabled = layout.canScroll;
 	rgb_color arrowColor = qb::MarkColor(enabled);
 
 	if (layout.arrowLength > 0) {
@@ -188,10 +190,10 @@ void BScrollBar::Draw(BRect updateRect)
 		qb::DrawBevel(this, thumb, false, true);
 }
 
-void BScrollBar::RedrawIfChanged(const Layout& before, bool couldScroll)
+void BScrollBar::RedrawIfChanged(const Layout& before)
 {
 	const Layout after = ComputeLayout();
-	if (CanScroll() != couldScroll || after.hasThumb != before.hasThumb
+	if (after.canScroll != before.canScroll || after.hasThumb != before.hasThumb
 		|| after.thumbStart != before.thumbStart || after.thumbEnd != before.thumbEnd) {
 		Invalidate();
 	}
@@ -355,7 +357,7 @@ void BScrollBar::SetValue(float value)
 		return;
 	const Layout before = ComputeLayout();
 	fValue = value;
-	RedrawIfChanged(before, CanScroll());
+	RedrawIfChanged(before);
 	ValueChanged(value);
 }
 
@@ -382,7 +384,7 @@ void BScrollBar::TargetScrolledTo(float value)
 		return;
 	const Layout before = ComputeLayout();
 	fValue = value;
-	RedrawIfChanged(before, CanScroll());
+	RedrawIfChanged(before);
 }
 
 void BScrollBar::SetProportion(float proportion)
@@ -391,7 +393,7 @@ void BScrollBar::SetProportion(float proportion)
 		return;
 	const Layout before = ComputeLayout();
 	fProportion = proportion;
-	RedrawIfChanged(before, CanScroll());
+	RedrawIfChanged(before);
 }
 
 float BScrollBar::Proportion() const
@@ -408,10 +410,9 @@ void BScrollBar::SetRange(float min, float max)
 	if (min == fMin && max == fMax)
 		return;
 	const Layout before = ComputeLayout();
-	const bool couldScroll = CanScroll();
 	fMin = min;
 	fMax = max;
-	RedrawIfChanged(before, couldScroll);
+	RedrawIfChanged(before);
 	SetValue(fValue);
 }
 
