@@ -328,15 +328,11 @@ void BView::DrawString(const char* string, int32 length, BPoint where)
 	render::FontFace* face = target.IsValid() ? qb::FaceOf(fFont) : NULL;
 	if (face != NULL) {
 		BPoint origin = fClipping->origin;
+		render::IntRect inked;
 		advance = render::DrawString(target.updates->Surface(), *target.clip, face, string, length,
-			where.x + origin.x, where.y + origin.y, target.paint);
-		font_height height;
-		fFont.GetHeight(&height);
-		render::IntRect pixels;
-		BRect box(where.x - 1, where.y - height.ascent - 1, where.x + advance + 1,
-			where.y + height.descent + 1);
-		if (WindowPixels(*fClipping, box, &pixels))
-			target.updates->NoteDrawn(pixels, *target.clip);
+			where.x + origin.x, where.y + origin.y, target.paint, &inked);
+		if (inked.IsValid())
+			target.updates->NoteDrawn(inked, *target.clip);
 	} else {
 		advance = fFont.StringWidth(string, length);
 	}

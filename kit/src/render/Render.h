@@ -40,6 +40,9 @@ inline IntRect Union(IntRect a, IntRect b)
 		max_c(a.bottom, b.bottom)};
 }
 
+// No pixels: any union with it is the other rectangle.
+const IntRect kNoRect = {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+
 inline int64 Area(IntRect rect)
 {
 	return rect.IsValid() ? (int64)rect.Width() * rect.Height() : 0;
@@ -199,9 +202,11 @@ void PrefixWidths(FontFace* face, const char* utf8, int32 length, const int32* o
 	int32 count, float* widths);
 // Draws at the baseline point (x, y); returns the pen advance. In B_OP_COPY each
 // glyph's coverage blends from the low to the high colour, in B_OP_OVER from the
-// pixels beneath to the high colour.
+// pixels beneath to the high colour. inked, when given, is set to the box of
+// the pixels the glyphs may have written (kNoRect when none).
 float DrawString(Surface& surface, const pixman_region32_t& clip, FontFace* face,
-	const char* utf8, int32 length, float x, float y, const Paint& paint);
+	const char* utf8, int32 length, float x, float y, const Paint& paint,
+	IntRect* inked = NULL);
 
 QB_EXPORT_FOR_TESTING bool WritePNG(const Surface& surface, IntRect area, const char* path);
 

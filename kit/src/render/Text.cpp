@@ -157,6 +157,8 @@ public:
 		if (bitmap->ink.empty() || !InArea(left, top, bitmap->width, bitmap->height))
 			return;
 		fPlaced[fCount++] = GlyphAt{bitmap, int32(left), int32(top)};
+		fInked = Union(fInked, IntRect{int32(left), int32(top),
+			int32(left) + bitmap->width - 1, int32(top) + bitmap->height - 1});
 		fTop = std::min(fTop, int32(top));
 		fBottom = std::max(fBottom, int32(top + bitmap->height));
 		if (fCount == kBatch)
@@ -189,6 +191,12 @@ public:
 		fBottom = INT32_MIN;
 	}
 
+	// The box of the glyphs placed so far, inside the area.
+	IntRect Inked() const
+	{
+		return Intersect(fInked, IntRect{fArea.x1, fArea.y1, fArea.x2 - 1, fArea.y2 - 1});
+	}
+
 private:
 	GlyphPlacer(const GlyphPlacer&) = delete;
 	GlyphPlacer& operator=(const GlyphPlacer&) = delete;
@@ -214,11 +222,13 @@ private:
 	// The rows the batch covers, top included, bottom excluded.
 	int32 fTop = INT32_MAX;
 	int32 fBottom = INT32_MIN;
+	IntRect fInked = kNoRect;
 };
 
 template <typename Blend>
 float DrawGlyphs(Surface& surface, const pixman_region32_t& clip, const pixman_box32_t& area,
-	FontFace* face, const char* utf8, const char* end, double x, double y, Blend blend)
+	FontFace* face, const char* utf8, const char* end, double x, double y, IntRect* inked,
+	Blend blend)
 {
 	GlyphPlacer<Blend> placer(surface, clip, area, face, x, y, blend);
 	if (TextNeedsShaping(utf8, end)) {
@@ -227,6 +237,7 @@ float DrawGlyphs(Surface& surface, const pixman_region32_t& clip, const pixman_b
 		for (const PlacedGlyph& at : placed)
 			placer.Place(at.glyph, at.x, at.y);
 		placer.Flush();
+		*inked = placer.Inked();
 		return advance;
 	}
 	// The plain path runs left to right: once the pen is past the area, the
@@ -239,6 +250,7 @@ float DrawGlyphs(Surface& surface, const pixman_region32_t& clip, const pixman_b
 		advance += glyph->advance;
 	}
 	placer.Flush();
+	*inked = placer.Inked();
 	while (cursor < end)
 		advance += face->GlyphFor(NextCodePoint(&cursor, end))->advance;
 	return advance;
@@ -290,8 +302,12 @@ void PrefixWidths(FontFace* face, const char* utf8, int32 length, const int32* o
 }
 
 float DrawString(Surface& surface, const pixman_region32_t& clip, FontFace* face,
-	const char* utf8, int32 length, float x, float y, const Paint& paint)
+	const char* utf8, int32 length, float x, float y, const Paint& paint, IntRect* inked)
 {
+	IntRect unused;
+	if (inked == NULL)
+		inked = &unused;
+	*inked = kNoRect;
 	if (face == NULL || utf8 == NULL || length <= 0)
 		return 0;
 	const pixman_box32_t* extents = pixman_region32_extents(&clip);
@@ -310,20 +326,20 @@ float DrawString(Surface& surface, const pixman_region32_t& clip, FontFace* face
 	switch (paint.mode) {
 		case B_OP_COPY: {
 			const uint32* table = sCopyTables.TableFor(low, high);
-			return DrawGlyphs(surface, clip, area, face, utf8, end, x, y,
+			return DrawGlyphs(surface, clip, area, face, utf8, end, x, y, inked,
 				[=](uint32, uint32 coverage) { return table[coverage]; });
 		}
 		case B_OP_ERASE:
-			return DrawGlyphs(surface, clip, area, face, utf8, end, x, y,
+			return DrawGlyphs(surface, clip, area, face, utf8, end, x, y, inked,
 				[=](uint32 pixel, uint32 coverage) { return Lerp(pixel, low, coverage); });
 		case B_OP_INVERT:
-			return DrawGlyphs(surface, clip, area, face, utf8, end, x, y,
+			return DrawGlyphs(surface, clip, area, face, utf8, end, x, y, inked,
 				[=](uint32 pixel, uint32 coverage) {
 					return Lerp(pixel, ~pixel | kOpaque, coverage);
 				});
 		case B_OP_ALPHA: {
 			const uint32 alpha = paint.high.alpha;
-			return DrawGlyphs(surface, clip, area, face, utf8, end, x, y,
+			return DrawGlyphs(surface, clip, area, face, utf8, end, x, y, inked,
 				[=](uint32 pixel, uint32 coverage) {
 					return Lerp(pixel, high, DivideBy255(coverage * alpha));
 				});
@@ -334,7 +350,7 @@ float DrawString(Surface& surface, const pixman_region32_t& clip, FontFace* face
 			// Over the low colour, where text mostly lands, that blend is
 			// the copy's, read from its table.
 			const uint32* table = sCopyTables.TableFor(low, high);
-			return DrawGlyphs(surface, clip, area, face, utf8, end, x, y,
+			return DrawGlyphs(surface, clip, area, face, utf8, end, x, y, inked,
 				[=](uint32 pixel, uint32 coverage) {
 					return pixel == low ? table[coverage] : Lerp(pixel, high, coverage);
 				});
