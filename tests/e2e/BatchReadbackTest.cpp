@@ -53,8 +53,9 @@ protected:
 		XServerTest::SetUp();
 		if (IsSkipped() || HasFatalFailure())
 			return;
-		ASSERT_TRUE(fProgram.Start(QB_BATCH_WINDOW, Arguments(), fServer.ClientEnvironment(),
-			true));
+		StartProgram();
+		if (HasFatalFailure())
+			return;
 		fDriver.reset(new qb::XDriver(fServer.DisplayName().c_str()));
 		ASSERT_TRUE(fDriver->IsOpen());
 		fWindow = fDriver->WaitForWindow(kTitle, kPatienceMs);
@@ -72,6 +73,12 @@ protected:
 
 	virtual std::vector<std::string> Arguments() const { return {}; }
 
+	virtual void StartProgram()
+	{
+		ASSERT_TRUE(fProgram.Start(QB_BATCH_WINDOW, Arguments(), fServer.ClientEnvironment(),
+			true));
+	}
+
 	// Presses the key and waits until the program has its pixels on the server.
 	void Step(const char* key)
 	{
@@ -79,7 +86,11 @@ protected:
 		const int answers = ++fSteps;
 		ASSERT_TRUE(WaitFor([&] { return CountOf(fProgram.Output(), "done ") >= answers; }))
 			<< "no answer to " << key;
+		WaitForPixelsOf(answers);
 	}
+
+	// Near the server the pixels of a step are there once it is answered.
+	virtual void WaitForPixelsOf(int steps) {}
 
 	void ExpectShownEqualsFullRepaint(const std::string& after)
 	{
@@ -89,6 +100,25 @@ protected:
 		qb::XImageData repainted;
 		ASSERT_TRUE(fDriver->Capture(fWindow, &repainted));
 		EXPECT_EQ(Difference(shown, repainted), "") << "after " << after;
+	}
+
+	// The window only presents what its drawing changed: a full repaint finds
+	// the pixels it draws in its buffer already and sends none of them. The
+	// reference that owes nothing to earlier presents is the window drawn
+	// again after the server lost all of it, under a cover over the whole.
+	void ExpectShownEqualsWhatALostWindowShows(const std::string& after)
+	{
+		int x, y, width, height;
+		ASSERT_TRUE(fDriver->Geometry(fWindow, &x, &y, &width, &height));
+		qb::XImageData shown;
+		ASSERT_TRUE(fDriver->Capture(fWindow, &shown));
+		Window covering = fDriver->Cover(x - 10, y - 10, width + 20, height + 20);
+		Step("m");
+		fDriver->Uncover(covering);
+		Step("m");
+		qb::XImageData redrawn;
+		ASSERT_TRUE(fDriver->Capture(fWindow, &redrawn));
+		EXPECT_EQ(Difference(shown, redrawn), "") << "after " << after;
 	}
 
 	// A place of the window, from its top left corner, another window covers.
@@ -249,6 +279,35 @@ TEST_F(WideBatchReadbackTest, DrawingAndReadingAfterBatchesSeeWhatTheScreenShows
 	EXPECT_EQ(CountOf(fProgram.Output(), "X error"), 0) << fProgram.Output();
 }
 
+// The server moves rows the buffer keeps where they were; a repaint over them
+// that changes them (the whole list, after a batch taller than the view) must
+// show what it draws there, also where it draws what the buffer held before
+// the move: those pixels are not the same on the screen.
+TEST_F(WideBatchReadbackTest, RepaintsOverRowsTheServerMovedShowWhatTheyDraw)
+{
+	for (const char* move : {"1", "5", "s"}) {
+		Step(move);
+		Step("0");
+		ExpectShownEqualsFullRepaint(std::string("a batch of 100 after ") + move);
+	}
+}
+
+// What the window presented after each of these steps, only what changed,
+// adds up to what it shows when it draws and presents all of itself again.
+TEST_F(WideBatchReadbackTest, WhatBatchesPresentAddsUpToTheWholeWindow)
+{
+	const std::vector<std::vector<const char*>> runs = {{"1", "0"}, {"5", "0"}, {"s", "0"},
+		{"0", "0"}, {"1", "5", "1"}, {"s", "1", "5"}, {"i", "5", "i", "0"}, {"r"}, {"c", "1"}};
+	for (const auto& run : runs) {
+		std::string steps;
+		for (const char* key : run) {
+			Step(key);
+			steps += key;
+		}
+		ExpectShownEqualsWhatALostWindowShows("the steps " + steps);
+	}
+}
+
 // A list narrow beside a view more than 4/5 of the window wide: drawing across
 // that view is presented as whole rows, but not over the list's rows that the
 // server moved, whose pixels in the program's buffer are still the old ones.
@@ -266,6 +325,17 @@ TEST_F(BesideBatchReadbackTest, DrawingBesideRowsTheServerMovedLeavesThemAsShown
 		ExpectBandInverted("v", std::string("beside the list after ") + key);
 	}
 	ExpectShownEqualsFullRepaint("drawing beside the list");
+}
+
+// The server moves the inverted band down in the view beside the list, where
+// the program's buffer keeps the band where it was; the view's repaint
+// finds its colour in the buffer where the screen shows the band moved, and
+// must show it there all the same.
+TEST_F(BesideBatchReadbackTest, ARepaintOverPixelsTheServerMovedShowsItsColourWhereTheyWere)
+{
+	Step("v");
+	Step("b");
+	ExpectShownEqualsWhatALostWindowShows("the band moved and the view repainted");
 }
 
 // While batches follow one another, covers come and go between any two of
@@ -330,6 +400,49 @@ protected:
 		return setup;
 	}
 };
+
+// Over the link the window moves its buffer with the server's copies: rows
+// an exposure left for a repaint and a batch then moved are on the screen as
+// the cover left them, whatever the buffer holds there.
+class SlowLinkBatchReadbackTest : public BatchReadbackTest {
+protected:
+	XvfbSetup ServerSetup() const override
+	{
+		XvfbSetup setup;
+		setup.tcp = true;
+		return setup;
+	}
+
+	void StartProgram() override
+	{
+		std::string error;
+		ASSERT_TRUE(fLink.Start(QB_DELAY_LINK, fServer, 20, &error)) << error;
+		ASSERT_TRUE(fProgram.Start(QB_BATCH_WINDOW, Arguments(),
+			fServer.ClientEnvironment(fLink.DisplayName()), true));
+	}
+
+	// The title that comes after the pixels of every step so far.
+	void WaitForPixelsOf(int steps) override
+	{
+		std::string title = std::string(kTitle) + ": " + std::to_string(steps) + " steps";
+		ASSERT_EQ(fDriver->WaitForWindow(title.c_str(), kPatienceMs), fWindow) << title;
+	}
+
+	DelayedLink fLink;
+};
+
+TEST_F(SlowLinkBatchReadbackTest, RowsMovedBeforeTheirRepaintShowWhatALostWindowShows)
+{
+	int x, y, width, height;
+	ASSERT_TRUE(fDriver->Geometry(fWindow, &x, &y, &width, &height));
+	for (int top : {20, 90, 150}) {
+		Window covering = fDriver->Cover(x + 40, y + top, 180, 60);
+		Step("5");
+		fDriver->Uncover(covering);
+		Step("m");
+		ExpectShownEqualsWhatALostWindowShows("a cover " + std::to_string(top) + " from the top");
+	}
+}
 
 TEST_F(RemoteBatchReadbackTest, ExposuresRacingBatchesOverASlowLinkShowWhatAFullRepaintShows)
 {

@@ -131,6 +131,10 @@ public:
 	// Whether presenting whole rows of the surface costs the display less
 	// than presenting most of them.
 	virtual bool PresentsWholeRowsFaster() const { return false; }
+	// Whether the display keeps every pixel presented until it tells of
+	// losing it with an exposure: an update then presents only the pixels it
+	// changed, and those lost or never shown.
+	virtual bool KeepsPresentedPixels() const { return false; }
 	// What to repaint for an exposure: the area itself, unless a copy made
 	// since it was lost may have moved the lost pixels elsewhere.
 	virtual render::IntRect ExposedArea(int64 order, render::IntRect area) { return area; }

@@ -44,6 +44,8 @@ public:
 	// The server takes whole rows of a shared image as they are, and parts of
 	// them through a copy of its own.
 	bool PresentsWholeRowsFaster() const override { return !fBuffers.empty(); }
+	// The server keeps a window's pixels and sends an exposure for those it loses.
+	bool KeepsPresentedPixels() const override { return true; }
 	render::IntRect ExposedArea(int64 order, render::IntRect area) override;
 	void Close() override;
 

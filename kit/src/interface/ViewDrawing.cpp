@@ -209,8 +209,9 @@ void BView::FillRect(BRect rect, pattern stipple)
 	render::IntRect pixels;
 	if (!target.IsValid() || !WindowPixels(*fClipping, rect, &pixels))
 		return;
-	render::FillRect(target.updates->Surface(), *target.clip, pixels, target.paint);
-	target.updates->NoteDrawn(pixels, *target.clip);
+	target.updates->NoteDrawn(
+		render::FillRect(target.updates->Surface(), *target.clip, pixels, target.paint),
+		*target.clip);
 }
 
 void BView::StrokeRect(BRect rect, pattern stipple)
@@ -248,9 +249,9 @@ void BView::StrokeLine(BPoint start, BPoint end, pattern stipple)
 	if (!target.IsValid() || !WindowPixels(*fClipping, span, &pixels))
 		return;
 	BPoint origin = fClipping->origin;
-	render::StrokeLine(target.updates->Surface(), *target.clip, start.x + origin.x,
-		start.y + origin.y, end.x + origin.x, end.y + origin.y, target.paint);
-	target.updates->NoteDrawn(pixels, *target.clip);
+	target.updates->NoteDrawn(render::StrokeLine(target.updates->Surface(), *target.clip,
+		start.x + origin.x, start.y + origin.y, end.x + origin.x, end.y + origin.y, target.paint),
+		*target.clip);
 }
 
 void BView::FillRegion(BRegion* region, pattern stipple)
@@ -267,10 +268,9 @@ void BView::FillRegion(BRegion* region, pattern stipple)
 	pixman_region32_t& moved = fClipping->scratch;
 	pixman_region32_copy(&moved, &area);
 	pixman_region32_translate(&moved, fClipping->originX, fClipping->originY);
-	render::FillRegion(target.updates->Surface(), *target.clip, moved, target.paint);
-	const pixman_box32_t* extents = pixman_region32_extents(&moved);
 	target.updates->NoteDrawn(
-		render::IntRect{extents->x1, extents->y1, extents->x2 - 1, extents->y2 - 1}, *target.clip);
+		render::FillRegion(target.updates->Surface(), *target.clip, moved, target.paint),
+		*target.clip);
 }
 
 void BView::InvertRect(BRect rect)

@@ -67,6 +67,8 @@ WindowUpdates::WindowUpdates(WindowState& state, float width, float height)
 	  fUpdateWanted(false),
 	  fInUpdatePass(false),
 	  fSyncAfterPass(false),
+	  fPassShowsChangesOnly(false),
+	  fViewChanges(render::kNoRect),
 	  fGeometryStamp(1),
 	  fClipStamp(1)
 {
@@ -76,6 +78,7 @@ WindowUpdates::WindowUpdates(WindowState& state, float width, float height)
 		pixman_region32_init(&region);
 	pixman_region32_init(&fStale);
 	pixman_region32_init(&fStaleScratch);
+	pixman_region32_init(&fUnshown);
 }
 
 WindowUpdates::~WindowUpdates()
@@ -86,6 +89,7 @@ WindowUpdates::~WindowUpdates()
 		pixman_region32_fini(&region);
 	pixman_region32_fini(&fStale);
 	pixman_region32_fini(&fStaleScratch);
+	pixman_region32_fini(&fUnshown);
 }
 
 void WindowUpdates::ResizeSurface(float width, float height)
@@ -95,6 +99,9 @@ void WindowUpdates::ResizeSurface(float width, float height)
 	render::IntRect bounds = fSurface.Bounds();
 	pixman_region32_intersect_rect(&fStale, &fStale, bounds.left, bounds.top, bounds.Width(),
 		bounds.Height());
+	// Whatever the display keeps, the next pass shows every pixel.
+	pixman_region32_clear(&fUnshown);
+	AddUnshown(bounds);
 }
 
 void WindowUpdates::UseStore(render::PixelStore* store)
@@ -102,6 +109,28 @@ void WindowUpdates::UseStore(render::PixelStore* store)
 	if (store == NULL)
 		pixman_region32_clear(&fStale);
 	fSurface.UseStore(store);
+	// A new native window holds none of the pixels yet.
+	AddUnshown(fSurface.Bounds());
+}
+
+bool WindowUpdates::PresentsChangesOnly() const
+{
+	display::NativeWindow* native = fState.Lifecycle().Native();
+	return native != NULL && native->KeepsPresentedPixels();
+}
+
+void WindowUpdates::AddUnshown(const pixman_region32_t& area)
+{
+	pixman_region32_union(&fUnshown, &fUnshown, const_cast<pixman_region32_t*>(&area));
+}
+
+void WindowUpdates::AddUnshown(render::IntRect rect)
+{
+	rect = render::Intersect(rect, fSurface.Bounds());
+	if (rect.IsValid()) {
+		pixman_region32_union_rect(&fUnshown, &fUnshown, rect.left, rect.top, rect.Width(),
+			rect.Height());
+	}
 }
 
 const render::Surface& WindowUpdates::SurfaceAsShown()
@@ -285,7 +314,9 @@ void WindowUpdates::DrawViewUpdate(BView* view, pixman_region32_t& part)
 		if (viewColor != B_TRANSPARENT_COLOR) {
 			render::Paint erase = {viewColor, viewColor, B_OP_COPY, B_SOLID_HIGH,
 				clipping.originX, clipping.originY};
-			render::FillRegion(fSurface, part, part, erase);
+			const render::IntRect erased = render::FillRegion(fSurface, part, part, erase);
+			if (fPassShowsChangesOnly)
+				fViewChanges = render::Union(fViewChanges, erased);
 			if (pixman_region32_not_empty(&fStale))
 				pixman_region32_subtract(&fStale, &fStale, &part);
 		} else if (pixman_region32_not_empty(&fStale)) {
@@ -298,6 +329,7 @@ void WindowUpdates::DrawViewUpdate(BView* view, pixman_region32_t& part)
 				box->x2 - 1 - clipping.originX, box->y2 - 1 - clipping.originY);
 			view->Draw(updateRect);
 		}
+		ShowViewChanges();
 	}
 	for (BView* child = view->ChildAt(0); child != NULL;) {
 		BView* next = child->NextSibling();
@@ -312,6 +344,7 @@ void WindowUpdates::DrawViewUpdate(BView* view, pixman_region32_t& part)
 			const pixman_box32_t* box = pixman_region32_extents(&part);
 			view->DrawAfterChildren(BRect(box->x1 - clipping.originX, box->y1 - clipping.originY,
 				box->x2 - 1 - clipping.originX, box->y2 - 1 - clipping.originY));
+			ShowViewChanges();
 		}
 	}
 }
@@ -329,12 +362,31 @@ void WindowUpdates::DrawPendingUpdates()
 		bounds.Height());
 	pixman_region32_clear(&fDirty);
 	BeforeWriting();
+	const bool changesOnly = PresentsChangesOnly();
+	if (changesOnly && pixman_region32_not_empty(&fStale)) {
+		// The display shows other pixels there than the buffer holds: the
+		// repaint is shown whole, whatever it finds in the buffer.
+		pixman_region32_t& stale = fScratch[1];
+		pixman_region32_intersect(&stale, &fStale, &fUpdate);
+		AddUnshown(stale);
+	}
 	fInUpdatePass = true;
+	fPassShowsChangesOnly = changesOnly;
 	NextStamp(&fClipStamp);
 	DrawViewUpdate(fState.Root(), fScratch[1]);
+	ShowViewChanges();
 	fInUpdatePass = false;
 	NextStamp(&fClipStamp);
-	fDamage.AddRegion(fUpdate);
+	if (changesOnly) {
+		// The drawing noted what it changed; the rest of the update is shown
+		// only where the display may lack it.
+		pixman_region32_t& unshown = fScratch[1];
+		pixman_region32_intersect(&unshown, &fUnshown, &fUpdate);
+		fDamage.AddRegion(unshown);
+	} else {
+		fDamage.AddRegion(fUpdate);
+	}
+	pixman_region32_subtract(&fUnshown, &fUnshown, &fUpdate);
 	pixman_region32_clear(&fUpdate);
 	Flush();
 	if (fSyncAfterPass) {
@@ -346,11 +398,24 @@ void WindowUpdates::DrawPendingUpdates()
 
 void WindowUpdates::NoteDrawn(render::IntRect rect, const pixman_region32_t& clip)
 {
-	// Drawing in an update pass stays inside the update, which is shown whole.
-	if (fInUpdatePass)
+	// Drawing in an update pass stays inside the update, which is shown
+	// whole unless only its changes are; those are gathered view by view.
+	if (fInUpdatePass && !fPassShowsChangesOnly)
 		return;
 	const pixman_box32_t* box = pixman_region32_extents(const_cast<pixman_region32_t*>(&clip));
-	fDamage.Add(render::Intersect(rect, render::RectOfBox(*box)));
+	rect = render::Intersect(rect, render::RectOfBox(*box));
+	if (fInUpdatePass)
+		fViewChanges = render::Union(fViewChanges, rect);
+	else
+		fDamage.Add(rect);
+}
+
+void WindowUpdates::ShowViewChanges()
+{
+	if (!fPassShowsChangesOnly)
+		return;
+	fDamage.Add(fViewChanges);
+	fViewChanges = render::kNoRect;
 }
 
 void WindowUpdates::Flush()
@@ -426,6 +491,14 @@ bool WindowUpdates::DisplayMoves(const pixman_region32_t& landed, int32 dx, int3
 		fDamage.AddRegion(landed);
 		return false;
 	}
+	if (pixman_region32_not_empty(&fUnshown)) {
+		// Pixels the display lacked land elsewhere, and it lacks them there too.
+		pixman_region32_t& moved = fStaleScratch;
+		pixman_region32_copy(&moved, &fUnshown);
+		pixman_region32_translate(&moved, dx, dy);
+		pixman_region32_intersect(&moved, &moved, const_cast<pixman_region32_t*>(&landed));
+		AddUnshown(moved);
+	}
 	if (!native->CanReadBack())
 		return false;
 	// The buffer keeps its old pixels there until something reads them.
@@ -435,8 +508,11 @@ bool WindowUpdates::DisplayMoves(const pixman_region32_t& landed, int32 dx, int3
 
 void WindowUpdates::Expose(render::IntRect area, int64 order)
 {
-	if (display::NativeWindow* native = fState.Lifecycle().Native())
-		InvalidateRect(native->ExposedArea(order, area));
+	if (display::NativeWindow* native = fState.Lifecycle().Native()) {
+		render::IntRect lost = native->ExposedArea(order, area);
+		AddUnshown(lost);
+		InvalidateRect(lost);
+	}
 }
 
 // #pragma mark - copies

@@ -88,7 +88,8 @@ public:
 	// sight move with one copy, the rest of area is invalidated.
 	void ScrollArea(render::IntRect area, int32 dx, int32 dy);
 
-	// Records pixels drawn by view inside rect (clipped to clip) for the display.
+	// Records pixels drawn by view inside rect (clipped to clip) for the display;
+	// rect is the box of the pixels the operation changed.
 	void NoteDrawn(render::IntRect rect, const pixman_region32_t& clip);
 	// Hands the changed rectangles to the display; Send also sends them on
 	// their way, Sync also waits for them. Inside an update pass, Sync waits
@@ -109,6 +110,12 @@ private:
 	// The moved pixels inside area come back into the buffer, or are
 	// repainted where the display has not kept them.
 	void BringBack(const pixman_region32_t& area);
+	// Whether an update pass presents only what it changed (and fUnshown).
+	bool PresentsChangesOnly() const;
+	void AddUnshown(const pixman_region32_t& area);
+	void AddUnshown(render::IntRect rect);
+	// Hands what the view just drawn changed to the display.
+	void ShowViewChanges();
 	// Posts the update message unless one is on its way.
 	void PostUpdate();
 	void DrawViewUpdate(BView* view, pixman_region32_t& part);
@@ -124,11 +131,19 @@ private:
 	bool fUpdateWanted;
 	bool fInUpdatePass;
 	bool fSyncAfterPass;  // a Sync came during the update pass
+	// The pass presents only what it changed: the box of what the view it
+	// draws changed so far.
+	bool fPassShowsChangesOnly;
+	render::IntRect fViewChanges;
 	render::DamageList fDamage;
 	// Where the buffer holds other pixels than the display shows: a copy the
 	// display made alone moved them there.
 	pixman_region32_t fStale;
 	pixman_region32_t fStaleScratch;
+	// Where the display may not show what the buffer holds, beside the stale
+	// pixels: never shown, lost, or moved there from such pixels. An update
+	// pass presents what it covers of it whatever it changes there.
+	pixman_region32_t fUnshown;
 	std::vector<render::IntRect> fShownRects;  // damage less the stale pixels
 
 	uint32 fGeometryStamp;

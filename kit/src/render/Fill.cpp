@@ -8,30 +8,37 @@ namespace render {
 
 namespace {
 
-// Clip once, then fill whole spans: no per-pixel region tests.
+// Clip once, then fill whole spans: no per-pixel region tests. Grows changed
+// by the pixels it changed.
 void FillBox(Surface& surface, const pixman_region32_t& clip, const pixman_box32_t& box,
-	const SpanPainter& painter)
+	const SpanPainter& painter, IntRect* changed)
 {
 	uint32* pixels = surface.Pixels();
 	const int32 stride = surface.Stride();
 	ForEachClippedBox(clip, box, [&](const pixman_box32_t& cut) {
-		for (int32 y = cut.y1; y < cut.y2; y++)
-			painter.PaintSpan(pixels + size_t(y) * stride, cut.x1, cut.x2 - cut.x1, y);
+		for (int32 y = cut.y1; y < cut.y2; y++) {
+			AddChange(changed,
+				painter.PaintSpan(pixels + size_t(y) * stride, cut.x1, cut.x2 - cut.x1, y), y);
+		}
 	});
 }
 
 }  // namespace
 
-void FillRect(Surface& surface, const pixman_region32_t& clip, IntRect rect, const Paint& paint)
-{
-	pixman_box32_t box;
-	if (SurfaceBox(surface, rect, &box))
-		FillBox(surface, clip, box, SpanPainter(paint));
-}
-
-void FillRegion(Surface& surface, const pixman_region32_t& clip, const pixman_region32_t& area,
+IntRect FillRect(Surface& surface, const pixman_region32_t& clip, IntRect rect,
 	const Paint& paint)
 {
+	IntRect changed = kNoRect;
+	pixman_box32_t box;
+	if (SurfaceBox(surface, rect, &box))
+		FillBox(surface, clip, box, SpanPainter(paint), &changed);
+	return changed;
+}
+
+IntRect FillRegion(Surface& surface, const pixman_region32_t& clip,
+	const pixman_region32_t& area, const Paint& paint)
+{
+	IntRect changed = kNoRect;
 	SpanPainter painter(paint);
 	int count = 0;
 	const pixman_box32_t* boxes = pixman_region32_rectangles(&area, &count);
@@ -39,8 +46,9 @@ void FillRegion(Surface& surface, const pixman_region32_t& clip, const pixman_re
 		IntRect rect = {boxes[i].x1, boxes[i].y1, boxes[i].x2 - 1, boxes[i].y2 - 1};
 		pixman_box32_t box;
 		if (SurfaceBox(surface, rect, &box))
-			FillBox(surface, clip, box, painter);
+			FillBox(surface, clip, box, painter, &changed);
 	}
+	return changed;
 }
 
 }  // namespace render

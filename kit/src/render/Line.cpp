@@ -29,11 +29,12 @@ struct Point64 {
 
 }  // namespace
 
-void StrokeLine(Surface& surface, const pixman_region32_t& clip, float x0, float y0, float x1,
-	float y1, const Paint& paint)
+IntRect StrokeLine(Surface& surface, const pixman_region32_t& clip, float x0, float y0,
+	float x1, float y1, const Paint& paint)
 {
+	IntRect changed = kNoRect;
 	if (isnan(x0) || isnan(y0) || isnan(x1) || isnan(y1))
-		return;
+		return changed;
 	Point64 from = {PixelOf(x0), PixelOf(y0)};
 	Point64 to = {PixelOf(x1), PixelOf(y1)};
 
@@ -42,20 +43,19 @@ void StrokeLine(Surface& surface, const pixman_region32_t& clip, float x0, float
 	if (from.x == to.x || from.y == to.y) {
 		IntRect rect = {int32(std::min(from.x, to.x)), int32(std::min(from.y, to.y)),
 			int32(std::max(from.x, to.x)), int32(std::max(from.y, to.y))};
-		FillRect(surface, clip, rect, paint);
-		return;
+		return FillRect(surface, clip, rect, paint);
 	}
 
 	int count = pixman_region32_n_rects(&clip);
 	if (count == 0)
-		return;
+		return changed;
 	const pixman_box32_t& extents = *pixman_region32_extents(&clip);
 	const int64 left = std::max(int64(extents.x1), int64(0));
 	const int64 top = std::max(int64(extents.y1), int64(0));
 	const int64 right = std::min(int64(extents.x2), int64(surface.Width())) - 1;
 	const int64 bottom = std::min(int64(extents.y2), int64(surface.Height())) - 1;
 	if (left > right || top > bottom)
-		return;
+		return changed;
 
 	// Bresenham along the major axis, always drawn in the same direction so
 	// both orders of the end points give the same pixels. The minor offset
@@ -76,7 +76,7 @@ void StrokeLine(Surface& surface, const pixman_region32_t& clip, float x0, float
 	const int64 first = std::max(int64(0), visibleLow - major(from));
 	const int64 last = std::min(length, visibleHigh - major(from));
 	if (first > last)
-		return;
+		return changed;
 
 	SpanPainter painter(paint);
 	uint32* pixels = surface.Pixels();
@@ -94,14 +94,17 @@ void StrokeLine(Surface& surface, const pixman_region32_t& clip, float x0, float
 		int64 y = xMajor ? b : a;
 		bool visible = x >= left && x <= right && y >= top && y <= bottom
 			&& (clipIsOneBox || pixman_region32_contains_point(&clip, int(x), int(y), NULL));
-		if (visible)
-			painter.PaintSpan(pixels + y * stride, int32(x), 1, int32(y));
+		if (visible) {
+			AddChange(&changed, painter.PaintSpan(pixels + y * stride, int32(x), 1, int32(y)),
+				int32(y));
+		}
 		remainder += 2 * minorLength;
 		if (remainder >= twiceLength) {
 			remainder -= twiceLength;
 			offset++;
 		}
 	}
+	return changed;
 }
 
 }  // namespace render

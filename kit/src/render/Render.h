@@ -122,12 +122,16 @@ struct Paint {
 
 QB_EXPORT_FOR_TESTING rgb_color UnpackColor(uint32 pixel);
 
-void FillRect(Surface& surface, const pixman_region32_t& clip, IntRect rect, const Paint& paint);
-void FillRegion(Surface& surface, const pixman_region32_t& clip, const pixman_region32_t& area,
+// Fills and lines return the box of the pixels they changed (invalid when
+// none): where B_OP_COPY, or a solid B_OP_OVER or B_OP_ERASE, finds pixels
+// already holding what it paints, it only reads them.
+IntRect FillRect(Surface& surface, const pixman_region32_t& clip, IntRect rect,
 	const Paint& paint);
+IntRect FillRegion(Surface& surface, const pixman_region32_t& clip,
+	const pixman_region32_t& area, const Paint& paint);
 // A one-pixel line between two pixel centres, both ends included.
-void StrokeLine(Surface& surface, const pixman_region32_t& clip, float x0, float y0, float x1,
-	float y1, const Paint& paint);
+IntRect StrokeLine(Surface& surface, const pixman_region32_t& clip, float x0, float y0,
+	float x1, float y1, const Paint& paint);
 // Moves the pixels of source by (dx, dy); the areas may overlap. The caller
 // clips source and destination to what may be read and written.
 void CopyRect(Surface& surface, IntRect source, int32 dx, int32 dy);

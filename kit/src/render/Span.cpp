@@ -54,6 +54,84 @@ inline void FillPixels(uint32* pixels, int32 count, uint32 value)
 		wmemset(reinterpret_cast<wchar_t*>(pixels), static_cast<wchar_t>(value), size_t(count));
 }
 
+// A tile repeated over 64 pixels: whole stretches of a span compare with it
+// at once.
+struct TileRow {
+	explicit TileRow(const uint32 tile[8])
+	{
+		for (int i = 0; i < kPixels; i++)
+			pixels[i] = tile[i & 7];
+	}
+
+	static const int32 kPixels = 64;
+	uint32 pixels[kPixels];
+};
+
+// Whether 64 pixels equal the tile row: a loop without exits, which the
+// compiler turns into a few vector compares.
+inline bool EqualsTileRow(const uint32* pixels, const TileRow& row)
+{
+	uint32 difference = 0;
+	for (int32 i = 0; i < TileRow::kPixels; i++)
+		difference |= pixels[i] ^ row.pixels[i];
+	return difference == 0;
+}
+
+// The stretch of [0, count) whose pixels are not all tile[i & 7] already,
+// from the first that is not to the last; empty when all are.
+SpanChange ChangedStretch(const uint32* pixels, int32 count, const uint32 tile[8])
+{
+	const TileRow row(tile);
+	int32 first = 0;
+	while (first + TileRow::kPixels <= count && EqualsTileRow(pixels + first, row))
+		first += TileRow::kPixels;
+	while (first < count && pixels[first] == tile[first & 7])
+		first++;
+	if (first == count)
+		return SpanChange{0, 0};
+	// pixels[first] differs, so the walks back stop after it.
+	int32 end = count;
+	while ((end & 7) != 0 && pixels[end - 1] == tile[(end - 1) & 7])
+		end--;
+	if ((end & 7) == 0) {
+		while (end - TileRow::kPixels > first
+			&& EqualsTileRow(pixels + end - TileRow::kPixels, row)) {
+			end -= TileRow::kPixels;
+		}
+		while (pixels[end - 1] == tile[(end - 1) & 7])
+			end--;
+	}
+	return SpanChange{first, end};
+}
+
+// Writes tile[i & 7] to each pixel i of [0, count) and returns the stretch it
+// changed. The pixels already right at either end are only read: a fill over
+// what a row holds writes nothing, and the display is not given those pixels
+// again.
+SpanChange WriteTile(uint32* pixels, int32 count, const uint32 tile[8])
+{
+	const SpanChange change = ChangedStretch(pixels, count, tile);
+	int32 i = change.first;
+	for (; i < change.end && (i & 7) != 0; i++)
+		pixels[i] = tile[i & 7];
+	// Whole tiles at a time: a striped line is as fast as a plain one.
+	for (; i + 8 <= change.end; i += 8)
+		memcpy(pixels + i, tile, 8 * sizeof(uint32));
+	for (; i < change.end; i++)
+		pixels[i] = tile[i & 7];
+	return change;
+}
+
+// The same for one value.
+SpanChange WriteSolid(uint32* pixels, int32 count, uint32 value)
+{
+	const uint32 tile[8] = {value, value, value, value, value, value, value, value};
+	const SpanChange change = ChangedStretch(pixels, count, tile);
+	if (change.first < change.end)
+		FillPixels(pixels + change.first, change.end - change.first, value);
+	return change;
+}
+
 }  // namespace
 
 SpanPainter::SpanPainter(const Paint& paint)
@@ -71,42 +149,43 @@ uint8 SpanPainter::PatternBits(int32 x, int32 y) const
 	return uint8(bits << column | bits >> ((8 - column) & 7));
 }
 
-void SpanPainter::PaintSpan(uint32* row, int32 x, int32 count, int32 y) const
+SpanChange SpanPainter::PaintSpan(uint32* row, int32 x, int32 count, int32 y) const
 {
 	uint32* pixels = row + x;
 	uint8 bits = PatternBits(x, y);
 	const uint32 high = fHigh;
 	const uint32 low = fLow;
 
+	// Modes that work out each pixel from what it holds count it as changed.
+	SpanChange change = {0, count};
 	switch (fPaint.mode) {
 		case B_OP_COPY:
 			if (bits == 0xff || bits == 0x00) {
-				FillPixels(pixels, count, bits ? high : low);
+				change = WriteSolid(pixels, count, bits ? high : low);
 			} else {
 				uint32 tile[8];
 				for (int i = 0; i < 8; i++)
 					tile[i] = (bits >> (7 - i)) & 1 ? high : low;
-				// Whole tiles at a time: a striped line is as fast as a plain one.
-				int32 i = 0;
-				for (; i + 8 <= count; i += 8)
-					memcpy(pixels + i, tile, sizeof(tile));
-				for (; i < count; i++)
-					pixels[i] = tile[i & 7];
+				change = WriteTile(pixels, count, tile);
 			}
 			break;
 
 		// Modes that leave the pixels under clear bits alone.
 		case B_OP_OVER:
 			if (bits == 0xff)
-				FillPixels(pixels, count, high);
+				change = WriteSolid(pixels, count, high);
 			else if (bits != 0x00)
 				ForEachPixel(pixels, count, bits, [=](bool set, uint32 p) { return set ? high : p; });
+			else
+				change.end = 0;
 			break;
 		case B_OP_ERASE:
 			if (bits == 0xff)
-				FillPixels(pixels, count, low);
+				change = WriteSolid(pixels, count, low);
 			else if (bits != 0x00)
 				ForEachPixel(pixels, count, bits, [=](bool set, uint32 p) { return set ? low : p; });
+			else
+				change.end = 0;
 			break;
 		case B_OP_INVERT:
 			ForEachPixel(pixels, count, bits,
@@ -158,6 +237,9 @@ void SpanPainter::PaintSpan(uint32* row, int32 x, int32 count, int32 y) const
 			});
 			break;
 	}
+	change.first += x;
+	change.end += x;
+	return change;
 }
 
 bool SurfaceBox(const Surface& surface, IntRect rect, pixman_box32_t* box)

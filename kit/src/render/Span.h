@@ -10,12 +10,21 @@
 namespace qb {
 namespace render {
 
+// The pixels a span changed: x from first to end, end excluded; none when
+// first >= end.
+struct SpanChange {
+	int32 first;
+	int32 end;
+};
+
 class SpanPainter {
 public:
 	explicit SpanPainter(const Paint& paint);
 
-	// Paints the pixels x ... x + count - 1 of row y; row is the row's first pixel.
-	void PaintSpan(uint32* row, int32 x, int32 count, int32 y) const;
+	// Paints the pixels x ... x + count - 1 of row y; row is the row's first
+	// pixel. Where the mode paints known values, the pixels already holding
+	// them at the span's ends are only read.
+	SpanChange PaintSpan(uint32* row, int32 x, int32 count, int32 y) const;
 
 private:
 	// The pattern row for y, rotated so that its top bit is the pixel at x.
@@ -44,6 +53,17 @@ void ForEachClippedBox(const pixman_region32_t& clip, const pixman_box32_t& rect
 		if (cut.x1 < cut.x2 && cut.y1 < cut.y2)
 			paint(cut);
 	}
+}
+
+// Grows box by the pixels a span of row y changed.
+inline void AddChange(IntRect* box, SpanChange change, int32 y)
+{
+	if (change.first >= change.end)
+		return;
+	box->left = change.first < box->left ? change.first : box->left;
+	box->right = change.end - 1 > box->right ? change.end - 1 : box->right;
+	box->top = y < box->top ? y : box->top;
+	box->bottom = y > box->bottom ? y : box->bottom;
 }
 
 // The box of rect within the surface; false when nothing of it is on the surface.

@@ -9,7 +9,8 @@
 // from scratch, m only finishes what is pending; i inverts a band of the
 // list's rows in place (drawing that reads what is there, outside an update),
 // and says where on the screen ("band L T R B"), v does the same across the
-// view beside the list; c compares the window's
+// view beside the list, b moves that view's pixels down by 20 (the band
+// with them) and repaints the view; c compares the window's
 // buffer as the testing interface reads it with a repaint of it from scratch
 // ("buffer as repainted" or where it differs); t starts or stops batches of
 // one row one after the other (between other messages), told by "ticks N"
@@ -123,6 +124,11 @@ private:
 					return false;
 				InvertBand(fBeside);
 				break;
+			case 'b':
+				if (fBeside == NULL)
+					return false;
+				MoveAndRepaint(fBeside);
+				break;
 			case 'c':
 				CompareWithRepaint();
 				break;
@@ -152,6 +158,16 @@ private:
 		view->InvertRect(band);
 		BRect shown = view->ConvertToScreen(band);
 		printf("band %g %g %g %g\n", shown.left, shown.top, shown.right, shown.bottom);
+	}
+
+	// The server moves the pixels; the repaint draws the view over them as
+	// it was before the move, which its buffer may still hold there.
+	void MoveAndRepaint(BView* view)
+	{
+		BRect from = view->Bounds();
+		from.bottom -= 20;
+		view->CopyBits(from, from.OffsetByCopy(0, 20));
+		view->Invalidate();
 	}
 
 	void CompareWithRepaint()

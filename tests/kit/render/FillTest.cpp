@@ -7,6 +7,7 @@
 using namespace canvas_testing;
 using qb::render::FillRect;
 using qb::render::FillRegion;
+using qb::render::kNoRect;
 
 namespace {
 
@@ -281,4 +282,75 @@ TEST(ClippedFillTest, FillRegionEqualsFillingEachRectangle)
 		FillRect(byRects, clip, rect, paint);
 	EXPECT_TRUE(SamePixels(byRects, byRegion));
 	EXPECT_EQ(Pixel(kWhite), byRegion.PixelAt(0, 0));  // outside the clip
+}
+
+// A fill tells which pixels it changed: the window presents only those, so a
+// box too small leaves the screen behind the buffer. Pixels already holding
+// what a plain fill or stripes write are left as they were.
+TEST(ChangedBoxTest, AFillReturnsTheBoxOfThePixelsItChanged)
+{
+	const int32 kWidth = 300;
+	const pattern kStripes = {{0xc7, 0x8f, 0x1f, 0x3e, 0x7c, 0xf8, 0xf1, 0xe3}};
+	struct Case {
+		const char* name;
+		Paint paint;
+		IntRect fill;
+		// Filled so once before, on a white surface, then with blue pixels.
+		bool twice;
+		std::vector<IntRect> marks;
+		IntRect changed;  // kNoRect: none
+	};
+	const Case cases[] = {
+		{"white over white", MakePaint(kWhite), IntRect{0, 0, kWidth - 1, 3}, false, {},
+			kNoRect},
+		{"white over marks far inside long rows", MakePaint(kWhite),
+			IntRect{0, 0, kWidth - 1, 3}, false,
+			{IntRect{70, 1, 70, 1}, IntRect{229, 2, 231, 2}}, IntRect{70, 1, 231, 2}},
+		{"white over a mark at each end", MakePaint(kWhite), IntRect{5, 0, 290, 3}, false,
+			{IntRect{5, 3, 5, 3}, IntRect{290, 0, 290, 0}}, IntRect{5, 0, 290, 3}},
+		{"red over white", MakePaint(kRed), IntRect{10, 1, 200, 2}, false, {},
+			IntRect{10, 1, 200, 2}},
+		{"over, solid, on what it holds", MakePaint(kRed, kWhite, B_OP_OVER),
+			IntRect{0, 0, 99, 0}, true, {}, kNoRect},
+		{"erase over white", MakePaint(kRed, kWhite, B_OP_ERASE), IntRect{0, 0, 99, 3}, false,
+			{}, kNoRect},
+		{"stripes over stripes", MakePaint(kRed, kWhite, B_OP_COPY, kStripes),
+			IntRect{0, 0, kWidth - 1, 3}, true, {}, kNoRect},
+		{"stripes over stripes and a mark", MakePaint(kRed, kWhite, B_OP_COPY, kStripes),
+			IntRect{0, 0, kWidth - 1, 3}, true, {IntRect{140, 2, 141, 2}},
+			IntRect{140, 2, 141, 2}},
+		{"invert changes all", MakePaint(kRed, kWhite, B_OP_INVERT), IntRect{3, 0, 9, 1},
+			false, {}, IntRect{3, 0, 9, 1}},
+		{"over with a clear pattern", MakePaint(kRed, kWhite, B_OP_OVER, B_SOLID_LOW),
+			IntRect{0, 0, 99, 3}, false, {}, kNoRect},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.name);
+		Surface surface(kWidth, 4);
+		Clip all = Everything();
+		if (c.twice)
+			FillRect(surface, all, c.fill, c.paint);
+		for (const IntRect& mark : c.marks)
+			FillRect(surface, all, mark, MakePaint(kBlue));
+		std::vector<uint32> before(surface.Pixels(), surface.Pixels() + kWidth * 4);
+		const IntRect changed = FillRect(surface, all, c.fill, c.paint);
+		if (!c.changed.IsValid()) {
+			EXPECT_FALSE(changed.IsValid());
+		} else {
+			EXPECT_EQ(c.changed.left, changed.left);
+			EXPECT_EQ(c.changed.top, changed.top);
+			EXPECT_EQ(c.changed.right, changed.right);
+			EXPECT_EQ(c.changed.bottom, changed.bottom);
+		}
+		// Every pixel that changed lies in the box.
+		for (int32 y = 0; y < 4; y++) {
+			for (int32 x = 0; x < kWidth; x++) {
+				if (surface.PixelAt(x, y) == before[size_t(y) * kWidth + x])
+					continue;
+				ASSERT_TRUE(changed.IsValid() && x >= changed.left && x <= changed.right
+					&& y >= changed.top && y <= changed.bottom)
+					<< x << "," << y;
+			}
+		}
+	}
 }
