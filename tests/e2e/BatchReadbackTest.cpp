@@ -4,7 +4,9 @@
 // 100 rows, scrolled and not, after the window was covered while batches went
 // on, and after resizes (up to a size past what the kit draws, and back);
 // also over a link that holds everything 20 ms each way, where exposures race
-// the copies on their way.
+// the copies on their way. As the window presents only what its drawing
+// changed, the screen is also held against the window drawn again after the
+// server lost all of it.
 // The server moves the rows on screen itself, so this is where a move made
 // differently on the two sides, or an exposure lost, shows.
 // gtest before Xlib, whose macros (None, Bool) clash with gtest's names.
