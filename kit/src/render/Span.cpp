@@ -81,22 +81,35 @@ inline bool EqualsTileRow(const uint32* pixels, const TileRow& row)
 // from the first that is not to the last; empty when all are.
 SpanChange ChangedStretch(const uint32* pixels, int32 count, const uint32 tile[8])
 {
-	const TileRow row(tile);
+	// Pixel by pixel first: over drawing that changes things, the walks stop
+	// at once; only a long stretch of right pixels goes on a block at a time.
+	const int32 blockPixels = TileRow::kPixels;
 	int32 first = 0;
-	while (first + TileRow::kPixels <= count && EqualsTileRow(pixels + first, row))
-		first += TileRow::kPixels;
-	while (first < count && pixels[first] == tile[first & 7])
+	while (first < count && first < blockPixels && pixels[first] == tile[first & 7])
 		first++;
+	if (first == blockPixels) {
+		const TileRow row(tile);
+		while (first + blockPixels <= count && EqualsTileRow(pixels + first, row))
+			first += blockPixels;
+		while (first < count && pixels[first] == tile[first & 7])
+			first++;
+	}
 	if (first == count)
 		return SpanChange{0, 0};
-	// pixels[first] differs, so the walks back stop after it.
+	// pixels[first] differs, so the walks back stop after it. The blocks
+	// start on a tile's first pixel.
 	int32 end = count;
-	while ((end & 7) != 0 && pixels[end - 1] == tile[(end - 1) & 7])
+	const int32 blocksFrom = (count - blockPixels) & ~7;
+	const int32 walkTo = std::max(first + 1, blocksFrom);
+	while (end > walkTo && pixels[end - 1] == tile[(end - 1) & 7])
 		end--;
-	if ((end & 7) == 0) {
-		while (end - TileRow::kPixels > first
-			&& EqualsTileRow(pixels + end - TileRow::kPixels, row)) {
-			end -= TileRow::kPixels;
+	if (end == blocksFrom) {
+		if (end - blockPixels > first) {
+			const TileRow row(tile);
+			while (end - blockPixels > first
+				&& EqualsTileRow(pixels + end - blockPixels, row)) {
+				end -= blockPixels;
+			}
 		}
 		while (pixels[end - 1] == tile[(end - 1) & 7])
 			end--;

@@ -354,3 +354,44 @@ TEST(ChangedBoxTest, AFillReturnsTheBoxOfThePixelsItChanged)
 		}
 	}
 }
+
+// The box is exactly that of the changed pixels, wherever the marks fall
+// against the blocks the fill compares at once (a fixed seed: the same
+// spans every run).
+TEST(ChangedBoxTest, TheBoxIsExactlyThatOfTheChangedPixels)
+{
+	const pattern kStripes = {{0xc7, 0x8f, 0x1f, 0x3e, 0x7c, 0xf8, 0xf1, 0xe3}};
+	uint32 seed = 12345;
+	auto next = [&](uint32 bound) {
+		seed = seed * 1103515245u + 12345u;
+		return (seed >> 8) % bound;
+	};
+	for (int round = 0; round < 2000; round++) {
+		const int32 width = 1 + int32(next(400));
+		const Paint paint = next(2) == 0 ? MakePaint(kWhite)
+										 : MakePaint(kRed, kWhite, B_OP_COPY, kStripes);
+		const int32 left = int32(next(uint32(width)));
+		const IntRect fill = {left, 0, left + int32(next(uint32(width - left))), 0};
+		Surface surface(width, 1);
+		Clip all = Everything();
+		FillRect(surface, all, IntRect{0, 0, width - 1, 0}, paint);
+		for (uint32 marks = next(4); marks > 0; marks--) {
+			const int32 x = int32(next(uint32(width)));
+			FillRect(surface, all, IntRect{x, 0, x, 0}, MakePaint(kBlue));
+		}
+		std::vector<uint32> before(surface.Pixels(), surface.Pixels() + width);
+		const IntRect changed = FillRect(surface, all, fill, paint);
+		IntRect expected = kNoRect;
+		for (int32 x = 0; x < width; x++) {
+			if (surface.PixelAt(x, 0) != before[size_t(x)])
+				expected = qb::render::Union(expected, IntRect{x, 0, x, 0});
+		}
+		SCOPED_TRACE(::testing::Message() << "width " << width << ", fill " << fill.left
+					 << " to " << fill.right);
+		ASSERT_EQ(expected.IsValid(), changed.IsValid());
+		if (expected.IsValid()) {
+			ASSERT_EQ(expected.left, changed.left);
+			ASSERT_EQ(expected.right, changed.right);
+		}
+	}
+}
