@@ -189,6 +189,7 @@ static DrawTarget PrepareDrawing(BView* view, WindowState* state, const pattern&
 	target.paint.stipple = stipple;
 	target.paint.originX = clipping.originX;
 	target.paint.originY = clipping.originY;
+	target.paint.leavesRightPixels = updates.LeavesRightPixels();
 	return target;
 }
 

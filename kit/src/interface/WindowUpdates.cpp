@@ -116,7 +116,14 @@ void WindowUpdates::UseStore(render::PixelStore* store)
 bool WindowUpdates::PresentsChangesOnly() const
 {
 	display::NativeWindow* native = fState.Lifecycle().Native();
-	return native != NULL && native->KeepsPresentedPixels();
+	if (native == NULL || !native->KeepsPresentedPixels())
+		return false;
+	// Finding what is unchanged costs a read of every pixel painted: worth it
+	// for repaints of most of the window, which may find much as it was (the
+	// background below a short list); a batch's strip of new rows finds little.
+	const pixman_box32_t* extents = pixman_region32_extents(&fUpdate);
+	const int64 updated = int64(extents->x2 - extents->x1) * (extents->y2 - extents->y1);
+	return updated * 2 >= render::Area(fSurface.Bounds());
 }
 
 void WindowUpdates::AddUnshown(const pixman_region32_t& area)
@@ -313,7 +320,7 @@ void WindowUpdates::DrawViewUpdate(BView* view, pixman_region32_t& part)
 		rgb_color viewColor = view->ViewColor();
 		if (viewColor != B_TRANSPARENT_COLOR) {
 			render::Paint erase = {viewColor, viewColor, B_OP_COPY, B_SOLID_HIGH,
-				clipping.originX, clipping.originY};
+				clipping.originX, clipping.originY, fPassShowsChangesOnly};
 			const render::IntRect erased = render::FillRegion(fSurface, part, part, erase);
 			if (fPassShowsChangesOnly)
 				fViewChanges = render::Union(fViewChanges, erased);

@@ -89,8 +89,11 @@ public:
 	void ScrollArea(render::IntRect area, int32 dx, int32 dy);
 
 	// Records pixels drawn by view inside rect (clipped to clip) for the display;
-	// rect is the box of the pixels the operation changed.
+	// rect is the box of the pixels the operation may have changed.
 	void NoteDrawn(render::IntRect rect, const pixman_region32_t& clip);
+	// Whether drawing now is better off leaving pixels already right alone:
+	// the update pass under way presents only what it changes.
+	bool LeavesRightPixels() const { return fPassShowsChangesOnly; }
 	// Hands the changed rectangles to the display; Send also sends them on
 	// their way, Sync also waits for them. Inside an update pass, Sync waits
 	// at the pass's end.
@@ -110,7 +113,8 @@ private:
 	// The moved pixels inside area come back into the buffer, or are
 	// repainted where the display has not kept them.
 	void BringBack(const pixman_region32_t& area);
-	// Whether an update pass presents only what it changed (and fUnshown).
+	// Whether the update pass about to draw fUpdate presents only what it
+	// changed (and fUnshown).
 	bool PresentsChangesOnly() const;
 	void AddUnshown(const pixman_region32_t& area);
 	void AddUnshown(render::IntRect rect);

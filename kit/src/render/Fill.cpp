@@ -17,8 +17,8 @@ void FillBox(Surface& surface, const pixman_region32_t& clip, const pixman_box32
 	const int32 stride = surface.Stride();
 	ForEachClippedBox(clip, box, [&](const pixman_box32_t& cut) {
 		for (int32 y = cut.y1; y < cut.y2; y++) {
-			AddChange(changed,
-				painter.PaintSpan(pixels + size_t(y) * stride, cut.x1, cut.x2 - cut.x1, y), y);
+			AddChange(changed, painter.PaintSpan(pixels + size_t(y) * stride, cut.x1,
+				cut.x2 - cut.x1, y, changed->right), y);
 		}
 	});
 }

@@ -118,13 +118,17 @@ struct Paint {
 	pattern stipple;
 	int32 originX;
 	int32 originY;
+	// Plain fills and lines only read the pixels already holding what they
+	// paint, and leave them out of the box they return: worth the reading
+	// only where much of what is painted may be so already.
+	bool leavesRightPixels = false;
 };
 
 QB_EXPORT_FOR_TESTING rgb_color UnpackColor(uint32 pixel);
 
-// Fills and lines return the box of the pixels they changed (invalid when
-// none): where B_OP_COPY, or a solid B_OP_OVER or B_OP_ERASE, finds pixels
-// already holding what it paints, it only reads them.
+// Fills and lines return the box of the pixels they may have changed
+// (invalid when none): with leavesRightPixels, B_OP_COPY and a solid B_OP_OVER
+// or B_OP_ERASE leave out the pixels already holding what they paint.
 IntRect FillRect(Surface& surface, const pixman_region32_t& clip, IntRect rect,
 	const Paint& paint);
 IntRect FillRegion(Surface& surface, const pixman_region32_t& clip,

@@ -78,8 +78,10 @@ inline bool EqualsTileRow(const uint32* pixels, const TileRow& row)
 }
 
 // The stretch of [0, count) whose pixels are not all tile[i & 7] already,
-// from the first that is not to the last; empty when all are.
-SpanChange ChangedStretch(const uint32* pixels, int32 count, const uint32 tile[8])
+// from the first that is not to the last; empty when all are. Changes before
+// known need not be told apart: the walk back from the end stops there, and
+// the stretch may end there with pixels already right.
+SpanChange ChangedStretch(const uint32* pixels, int32 count, const uint32 tile[8], int32 known)
 {
 	// Pixel by pixel first: over drawing that changes things, the walks stop
 	// at once; only a long stretch of right pixels goes on a block at a time.
@@ -99,31 +101,36 @@ SpanChange ChangedStretch(const uint32* pixels, int32 count, const uint32 tile[8
 	// pixels[first] differs, so the walks back stop after it. The blocks
 	// start on a tile's first pixel.
 	int32 end = count;
+	const int32 stop = std::max(first + 1, known);
+	if (stop >= count)
+		return SpanChange{first, count};
 	const int32 blocksFrom = (count - blockPixels) & ~7;
-	const int32 walkTo = std::max(first + 1, blocksFrom);
+	const int32 walkTo = std::max(stop, blocksFrom);
 	while (end > walkTo && pixels[end - 1] == tile[(end - 1) & 7])
 		end--;
 	if (end == blocksFrom) {
-		if (end - blockPixels > first) {
+		if (end - blockPixels >= stop) {
 			const TileRow row(tile);
-			while (end - blockPixels > first
+			while (end - blockPixels >= stop
 				&& EqualsTileRow(pixels + end - blockPixels, row)) {
 				end -= blockPixels;
 			}
 		}
-		while (pixels[end - 1] == tile[(end - 1) & 7])
+		while (end > stop && pixels[end - 1] == tile[(end - 1) & 7])
 			end--;
 	}
 	return SpanChange{first, end};
 }
 
 // Writes tile[i & 7] to each pixel i of [0, count) and returns the stretch it
-// changed. The pixels already right at either end are only read: a fill over
-// what a row holds writes nothing, and the display is not given those pixels
-// again.
-SpanChange WriteTile(uint32* pixels, int32 count, const uint32 tile[8])
+// changed. Asked to compare, it only reads the pixels already right at either
+// end: a fill over what a row holds writes nothing, and the display is not
+// given those pixels again.
+SpanChange WriteTile(uint32* pixels, int32 count, const uint32 tile[8], bool compare,
+	int32 known)
 {
-	const SpanChange change = ChangedStretch(pixels, count, tile);
+	const SpanChange change
+		= compare ? ChangedStretch(pixels, count, tile, known) : SpanChange{0, count};
 	int32 i = change.first;
 	for (; i < change.end && (i & 7) != 0; i++)
 		pixels[i] = tile[i & 7];
@@ -136,10 +143,11 @@ SpanChange WriteTile(uint32* pixels, int32 count, const uint32 tile[8])
 }
 
 // The same for one value.
-SpanChange WriteSolid(uint32* pixels, int32 count, uint32 value)
+SpanChange WriteSolid(uint32* pixels, int32 count, uint32 value, bool compare, int32 known)
 {
 	const uint32 tile[8] = {value, value, value, value, value, value, value, value};
-	const SpanChange change = ChangedStretch(pixels, count, tile);
+	const SpanChange change
+		= compare ? ChangedStretch(pixels, count, tile, known) : SpanChange{0, count};
 	if (change.first < change.end)
 		FillPixels(pixels + change.first, change.end - change.first, value);
 	return change;
@@ -162,31 +170,36 @@ uint8 SpanPainter::PatternBits(int32 x, int32 y) const
 	return uint8(bits << column | bits >> ((8 - column) & 7));
 }
 
-SpanChange SpanPainter::PaintSpan(uint32* row, int32 x, int32 count, int32 y) const
+SpanChange SpanPainter::PaintSpan(uint32* row, int32 x, int32 count, int32 y,
+	int32 knownRight) const
 {
 	uint32* pixels = row + x;
 	uint8 bits = PatternBits(x, y);
 	const uint32 high = fHigh;
 	const uint32 low = fLow;
+	const bool compare = fPaint.leavesRightPixels;
+	// In 64 bits: any knownRight, no overflow.
+	const int32 known = knownRight < x ? 0
+		: int32(std::min(int64(knownRight) - x + 1, int64(count)));
 
 	// Modes that work out each pixel from what it holds count it as changed.
 	SpanChange change = {0, count};
 	switch (fPaint.mode) {
 		case B_OP_COPY:
 			if (bits == 0xff || bits == 0x00) {
-				change = WriteSolid(pixels, count, bits ? high : low);
+				change = WriteSolid(pixels, count, bits ? high : low, compare, known);
 			} else {
 				uint32 tile[8];
 				for (int i = 0; i < 8; i++)
 					tile[i] = (bits >> (7 - i)) & 1 ? high : low;
-				change = WriteTile(pixels, count, tile);
+				change = WriteTile(pixels, count, tile, compare, known);
 			}
 			break;
 
 		// Modes that leave the pixels under clear bits alone.
 		case B_OP_OVER:
 			if (bits == 0xff)
-				change = WriteSolid(pixels, count, high);
+				change = WriteSolid(pixels, count, high, compare, known);
 			else if (bits != 0x00)
 				ForEachPixel(pixels, count, bits, [=](bool set, uint32 p) { return set ? high : p; });
 			else
@@ -194,7 +207,7 @@ SpanChange SpanPainter::PaintSpan(uint32* row, int32 x, int32 count, int32 y) co
 			break;
 		case B_OP_ERASE:
 			if (bits == 0xff)
-				change = WriteSolid(pixels, count, low);
+				change = WriteSolid(pixels, count, low, compare, known);
 			else if (bits != 0x00)
 				ForEachPixel(pixels, count, bits, [=](bool set, uint32 p) { return set ? low : p; });
 			else

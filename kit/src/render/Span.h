@@ -22,9 +22,12 @@ public:
 	explicit SpanPainter(const Paint& paint);
 
 	// Paints the pixels x ... x + count - 1 of row y; row is the row's first
-	// pixel. Where the mode paints known values, the pixels already holding
-	// them at the span's ends are only read.
-	SpanChange PaintSpan(uint32* row, int32 x, int32 count, int32 y) const;
+	// pixel. Where the mode paints known values and the paint leaves right
+	// pixels alone, those already holding them at the span's ends are only
+	// read, and left out of the stretch returned; but for those up to
+	// knownRight, where changes are already known of (a fill's box so far).
+	SpanChange PaintSpan(uint32* row, int32 x, int32 count, int32 y,
+		int32 knownRight = INT32_MIN) const;
 
 private:
 	// The pattern row for y, rotated so that its top bit is the pixel at x.

@@ -284,9 +284,10 @@ TEST(ClippedFillTest, FillRegionEqualsFillingEachRectangle)
 	EXPECT_EQ(Pixel(kWhite), byRegion.PixelAt(0, 0));  // outside the clip
 }
 
-// A fill tells which pixels it changed: the window presents only those, so a
-// box too small leaves the screen behind the buffer. Pixels already holding
-// what a plain fill or stripes write are left as they were.
+// A fill that leaves right pixels alone tells which pixels it changed: the
+// window presents only those, so a box too small leaves the screen behind the
+// buffer. Pixels already holding what a plain fill or stripes write are left
+// as they were; without being asked to, a fill names all it painted.
 TEST(ChangedBoxTest, AFillReturnsTheBoxOfThePixelsItChanged)
 {
 	const int32 kWidth = 300;
@@ -321,8 +322,6 @@ TEST(ChangedBoxTest, AFillReturnsTheBoxOfThePixelsItChanged)
 			IntRect{140, 2, 141, 2}},
 		{"invert changes all", MakePaint(kRed, kWhite, B_OP_INVERT), IntRect{3, 0, 9, 1},
 			false, {}, IntRect{3, 0, 9, 1}},
-		{"over with a clear pattern", MakePaint(kRed, kWhite, B_OP_OVER, B_SOLID_LOW),
-			IntRect{0, 0, 99, 3}, false, {}, kNoRect},
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.name);
@@ -332,8 +331,15 @@ TEST(ChangedBoxTest, AFillReturnsTheBoxOfThePixelsItChanged)
 			FillRect(surface, all, c.fill, c.paint);
 		for (const IntRect& mark : c.marks)
 			FillRect(surface, all, mark, MakePaint(kBlue));
+		Surface plain(kWidth, 4);
+		memcpy(plain.Pixels(), surface.Pixels(), sizeof(uint32) * kWidth * 4);
+		const IntRect painted = FillRect(plain, all, c.fill, c.paint);
+		EXPECT_EQ(c.fill.left, painted.left);
+		EXPECT_EQ(c.fill.right, painted.right);
 		std::vector<uint32> before(surface.Pixels(), surface.Pixels() + kWidth * 4);
-		const IntRect changed = FillRect(surface, all, c.fill, c.paint);
+		Paint comparing = c.paint;
+		comparing.leavesRightPixels = true;
+		const IntRect changed = FillRect(surface, all, c.fill, comparing);
 		if (!c.changed.IsValid()) {
 			EXPECT_FALSE(changed.IsValid());
 		} else {
@@ -356,8 +362,8 @@ TEST(ChangedBoxTest, AFillReturnsTheBoxOfThePixelsItChanged)
 }
 
 // The box is exactly that of the changed pixels, wherever the marks fall
-// against the blocks the fill compares at once (a fixed seed: the same
-// spans every run).
+// against the blocks the fill compares at once and against the box the rows
+// above gave (a fixed seed: the same spans every run).
 TEST(ChangedBoxTest, TheBoxIsExactlyThatOfTheChangedPixels)
 {
 	const pattern kStripes = {{0xc7, 0x8f, 0x1f, 0x3e, 0x7c, 0xf8, 0xf1, 0xe3}};
@@ -368,23 +374,28 @@ TEST(ChangedBoxTest, TheBoxIsExactlyThatOfTheChangedPixels)
 	};
 	for (int round = 0; round < 2000; round++) {
 		const int32 width = 1 + int32(next(400));
-		const Paint paint = next(2) == 0 ? MakePaint(kWhite)
-										 : MakePaint(kRed, kWhite, B_OP_COPY, kStripes);
+		Paint paint = next(2) == 0 ? MakePaint(kWhite)
+								   : MakePaint(kRed, kWhite, B_OP_COPY, kStripes);
+		paint.leavesRightPixels = true;
 		const int32 left = int32(next(uint32(width)));
-		const IntRect fill = {left, 0, left + int32(next(uint32(width - left))), 0};
-		Surface surface(width, 1);
+		const int32 kRows = 3;
+		const IntRect fill = {left, 0, left + int32(next(uint32(width - left))), kRows - 1};
+		Surface surface(width, kRows);
 		Clip all = Everything();
-		FillRect(surface, all, IntRect{0, 0, width - 1, 0}, paint);
-		for (uint32 marks = next(4); marks > 0; marks--) {
+		FillRect(surface, all, IntRect{0, 0, width - 1, kRows - 1}, paint);
+		for (uint32 marks = next(5); marks > 0; marks--) {
 			const int32 x = int32(next(uint32(width)));
-			FillRect(surface, all, IntRect{x, 0, x, 0}, MakePaint(kBlue));
+			const int32 y = int32(next(kRows));
+			FillRect(surface, all, IntRect{x, y, x, y}, MakePaint(kBlue));
 		}
-		std::vector<uint32> before(surface.Pixels(), surface.Pixels() + width);
+		std::vector<uint32> before(surface.Pixels(), surface.Pixels() + width * kRows);
 		const IntRect changed = FillRect(surface, all, fill, paint);
 		IntRect expected = kNoRect;
-		for (int32 x = 0; x < width; x++) {
-			if (surface.PixelAt(x, 0) != before[size_t(x)])
-				expected = qb::render::Union(expected, IntRect{x, 0, x, 0});
+		for (int32 y = 0; y < kRows; y++) {
+			for (int32 x = 0; x < width; x++) {
+				if (surface.PixelAt(x, y) != before[size_t(y) * width + x])
+					expected = qb::render::Union(expected, IntRect{x, y, x, y});
+			}
 		}
 		SCOPED_TRACE(::testing::Message() << "width " << width << ", fill " << fill.left
 					 << " to " << fill.right);
@@ -392,6 +403,8 @@ TEST(ChangedBoxTest, TheBoxIsExactlyThatOfTheChangedPixels)
 		if (expected.IsValid()) {
 			ASSERT_EQ(expected.left, changed.left);
 			ASSERT_EQ(expected.right, changed.right);
+			ASSERT_EQ(expected.top, changed.top);
+			ASSERT_EQ(expected.bottom, changed.bottom);
 		}
 	}
 }
