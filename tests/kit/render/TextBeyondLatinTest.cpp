@@ -206,3 +206,47 @@ TEST(TextBeyondLatinTest, ThreadsShapingAndBorrowingAtOnceGetTheSameGlyphs)
 }
 
 }  // namespace
+
+// The window presents the box a string says it inked: marks stacked above and
+// below the line reach past its ascent and descent, and must lie in it too.
+TEST(TextBeyondLatinTest, TheInkedBoxHoldsEveryPixelTheStringChanged)
+{
+	struct Case {
+		const char* name;
+		std::string text;
+	};
+	const Case cases[] = {
+		{"plain", "Quellbrook, 12:00"},
+		// a with four combining tildes above, four dots below
+		{"stacked marks", "a\xcc\x83\xcc\x83\xcc\x83\xcc\x83\xcc\xa3\xcc\xa3\xcc\xa3\xcc\xa3"},
+		{"Arabic, shaped", "\xd8\xb3\xd9\x84\xd8\xa7\xd9\x85"},
+		{"Han from a fallback font", "\xe6\x97\xa5\xe6\x9c\xac"},
+	};
+	const int32 width = 120;
+	const int32 height = 60;
+	for (const Case& test : cases) {
+		SCOPED_TRACE(test.name);
+		Surface surface(width, height);
+		Clip all = Everything();
+		IntRect inked;
+		qb::render::DrawString(surface, all, PlainFace(), test.text.c_str(),
+			int32(test.text.size()), 10, 30, MakePaint(kBlack), &inked);
+		ASSERT_TRUE(inked.IsValid());
+		int32 outside = 0;
+		for (int32 y = 0; y < height; y++) {
+			for (int32 x = 0; x < width; x++) {
+				const bool in = x >= inked.left && x <= inked.right && y >= inked.top
+					&& y <= inked.bottom;
+				if (!in && surface.PixelAt(x, y) != Pixel(kWhite))
+					outside++;
+			}
+		}
+		EXPECT_EQ(0, outside);
+	}
+	// Nothing drawn, nothing inked.
+	Surface surface(width, height);
+	Clip all = Everything();
+	IntRect inked;
+	qb::render::DrawString(surface, all, PlainFace(), "   ", 3, 10, 30, MakePaint(kBlack), &inked);
+	EXPECT_FALSE(inked.IsValid());
+}
