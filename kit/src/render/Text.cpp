@@ -97,6 +97,18 @@ void BlitGlyph(uint32* pixels, int32 stride, const GlyphAt& at, const pixman_box
 	if (firstRow >= endRow || firstColumn >= endColumn)
 		return;
 	const uint8* coverage = bitmap.coverage.get();
+	if (firstRow == 0 && endRow == bitmap.height && firstColumn == 0
+		&& endColumn == bitmap.width) {
+		// The whole glyph in the box, as nearly always: every run as it is.
+		uint32* origin = pixels + size_t(at.top) * stride + at.left;
+		for (const InkRun& run : bitmap.ink) {
+			const uint8* source = coverage + size_t(run.row) * bitmap.width + run.column;
+			uint32* target = origin + size_t(run.row) * stride + run.column;
+			for (int32 i = 0; i < run.length; i++)
+				target[i] = blend(target[i], source[i]);
+		}
+		return;
+	}
 	for (const InkRun& run : bitmap.ink) {
 		if (run.row < firstRow)
 			continue;
