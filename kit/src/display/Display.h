@@ -36,7 +36,9 @@
 // with the copies applied in order (pixels the window left where a copy
 // moved them on the display only are the display's); where the window is
 // larger than the buffer (render::kMaxSurfaceSide), the rest shows nothing in
-// particular.
+// particular. A backend that KeepsPresentedPixels keeps them until it posts
+// an exposure for them: a large repaint then presents only the pixels it
+// changed, besides those the display never had or lost.
 //
 // Exposures: when the display loses pixels (a window covered and uncovered, a
 // copy from a hidden part), the backend posts an exposure
