@@ -393,14 +393,17 @@ TEST_F(WideBatchReadbackTest, BatchesPartlyOffTheScreenShowRightOnceBackOnIt)
 // Over a slow link the server learns of a batch's copies only after it has
 // made exposures that they may move; the program must repaint what the
 // copies moved, as well as what was lost.
+// A server the link can reach: over TCP.
+XvfbSetup OverTcp()
+{
+	XvfbSetup setup;
+	setup.tcp = true;
+	return setup;
+}
+
 class RemoteBatchReadbackTest : public XServerTest {
 protected:
-	XvfbSetup ServerSetup() const override
-	{
-		XvfbSetup setup;
-		setup.tcp = true;
-		return setup;
-	}
+	XvfbSetup ServerSetup() const override { return OverTcp(); }
 };
 
 // Over the link the window moves its buffer with the server's copies: rows
@@ -408,12 +411,7 @@ protected:
 // the cover left them, whatever the buffer holds there.
 class SlowLinkBatchReadbackTest : public BatchReadbackTest {
 protected:
-	XvfbSetup ServerSetup() const override
-	{
-		XvfbSetup setup;
-		setup.tcp = true;
-		return setup;
-	}
+	XvfbSetup ServerSetup() const override { return OverTcp(); }
 
 	void StartProgram() override
 	{

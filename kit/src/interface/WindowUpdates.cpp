@@ -121,8 +121,7 @@ bool WindowUpdates::PresentsChangesOnly() const
 	// Finding what is unchanged costs a read of every pixel painted: worth it
 	// for repaints of most of the window, which may find much as it was (the
 	// background below a short list); a batch's strip of new rows finds little.
-	const pixman_box32_t* extents = pixman_region32_extents(&fUpdate);
-	const int64 updated = int64(extents->x2 - extents->x1) * (extents->y2 - extents->y1);
+	const int64 updated = render::Area(render::RectOfBox(*pixman_region32_extents(&fUpdate)));
 	return updated * 2 >= render::Area(fSurface.Bounds());
 }
 

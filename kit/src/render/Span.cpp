@@ -145,9 +145,11 @@ SpanChange WriteTile(uint32* pixels, int32 count, const uint32 tile[8], bool com
 // The same for one value.
 SpanChange WriteSolid(uint32* pixels, int32 count, uint32 value, bool compare, int32 known)
 {
-	const uint32 tile[8] = {value, value, value, value, value, value, value, value};
-	const SpanChange change
-		= compare ? ChangedStretch(pixels, count, tile, known) : SpanChange{0, count};
+	SpanChange change = {0, count};
+	if (compare) {
+		const uint32 tile[8] = {value, value, value, value, value, value, value, value};
+		change = ChangedStretch(pixels, count, tile, known);
+	}
 	if (change.first < change.end)
 		FillPixels(pixels + change.first, change.end - change.first, value);
 	return change;

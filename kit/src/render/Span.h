@@ -61,12 +61,8 @@ void ForEachClippedBox(const pixman_region32_t& clip, const pixman_box32_t& rect
 // Grows box by the pixels a span of row y changed.
 inline void AddChange(IntRect* box, SpanChange change, int32 y)
 {
-	if (change.first >= change.end)
-		return;
-	box->left = change.first < box->left ? change.first : box->left;
-	box->right = change.end - 1 > box->right ? change.end - 1 : box->right;
-	box->top = y < box->top ? y : box->top;
-	box->bottom = y > box->bottom ? y : box->bottom;
+	if (change.first < change.end)
+		*box = Union(*box, IntRect{change.first, y, change.end - 1, y});
 }
 
 // The box of rect within the surface; false when nothing of it is on the surface.
