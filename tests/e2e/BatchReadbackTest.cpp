@@ -390,9 +390,6 @@ TEST_F(WideBatchReadbackTest, BatchesPartlyOffTheScreenShowRightOnceBackOnIt)
 	EXPECT_EQ(CountOf(fProgram.Output(), "X error"), 0) << fProgram.Output();
 }
 
-// Over a slow link the server learns of a batch's copies only after it has
-// made exposures that they may move; the program must repaint what the
-// copies moved, as well as what was lost.
 // A server the link can reach: over TCP.
 XvfbSetup OverTcp()
 {
@@ -401,6 +398,9 @@ XvfbSetup OverTcp()
 	return setup;
 }
 
+// Over a slow link the server learns of a batch's copies only after it has
+// made exposures that they may move; the program must repaint what the
+// copies moved, as well as what was lost.
 class RemoteBatchReadbackTest : public XServerTest {
 protected:
 	XvfbSetup ServerSetup() const override { return OverTcp(); }

@@ -382,6 +382,7 @@ void WindowUpdates::DrawPendingUpdates()
 	DrawViewUpdate(fState.Root(), fScratch[1]);
 	ShowViewChanges();
 	fInUpdatePass = false;
+	fPassShowsChangesOnly = false;
 	NextStamp(&fClipStamp);
 	if (changesOnly) {
 		// The drawing noted what it changed; the rest of the update is shown
