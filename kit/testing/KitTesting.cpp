@@ -163,6 +163,16 @@ Snapshot Capture(BWindow* window, BRect area)
 	return snapshot;
 }
 
+void RepaintFromScratch(BWindow* window)
+{
+	std::shared_ptr<WindowLink> link = WindowLink::Find(window);
+	if (link == nullptr || !link->Messenger().LockTarget())
+		return;
+	WindowState::Of(window)->Updates().RedrawFromScratch();
+	window->UpdateIfNeeded();
+	window->Unlock();
+}
+
 status_t SaveWindowPNG(BWindow* window, const char* path)
 {
 	if (path == NULL)

@@ -51,6 +51,10 @@ struct Snapshot {
 
 // An invalid area captures the whole window.
 QB_EXPORT Snapshot Capture(BWindow* window, BRect area = BRect());
+// Has the window draw all of itself again, as a new window would, trusting
+// nothing of what its buffer holds already, and waits until it has. The
+// reference for what a window shows after it drew only what changed.
+QB_EXPORT void RepaintFromScratch(BWindow* window);
 QB_EXPORT status_t SaveWindowPNG(BWindow* window, const char* path);
 
 }  // namespace testing

@@ -123,6 +123,26 @@ protected:
 		EXPECT_EQ(Difference(shown, redrawn), "") << "after " << after;
 	}
 
+	// The window's buffer, as the testing interface reads it, is what the
+	// window draws from scratch.
+	void ExpectBufferAsDrawnFromScratch(const std::string& after)
+	{
+		const int asked = CountOf(fProgram.Output(), "buffer as repainted");
+		Step("c");
+		EXPECT_EQ(CountOf(fProgram.Output(), "buffer as repainted"), asked + 1)
+			<< "after " << after << ": "
+			<< fProgram.Output().substr(fProgram.Output().rfind("done"));
+	}
+
+	// What the screen shows is what the window draws when it trusts nothing
+	// it knows of its buffer: the screen is what the window presents of its
+	// buffer once the server lost it all, and the buffer is as drawn anew.
+	void ExpectShownAsDrawnFromScratch(const std::string& after)
+	{
+		ExpectShownEqualsWhatALostWindowShows(after);
+		ExpectBufferAsDrawnFromScratch(after);
+	}
+
 	// A place of the window, from its top left corner, another window covers.
 	struct CoverPlace {
 		int left, top, width, height;
@@ -271,11 +291,8 @@ TEST_F(WideBatchReadbackTest, DrawingAndReadingAfterBatchesSeeWhatTheScreenShows
 			Step("s");
 		for (const char* key : {"1", "5", "0", "1"}) {
 			Step(key);
-			const int asked = CountOf(fProgram.Output(), "buffer as repainted");
-			Step("c");
-			EXPECT_EQ(CountOf(fProgram.Output(), "buffer as repainted"), asked + 1)
-				<< "after a batch of " << key << (scrolled ? ", scrolled" : "") << ": "
-				<< fProgram.Output().substr(fProgram.Output().rfind("done"));
+			ExpectBufferAsDrawnFromScratch(
+				std::string("a batch of ") + key + (scrolled ? ", scrolled" : ""));
 		}
 	}
 	EXPECT_EQ(CountOf(fProgram.Output(), "X error"), 0) << fProgram.Output();
@@ -310,6 +327,26 @@ TEST_F(WideBatchReadbackTest, WhatBatchesPresentAddsUpToTheWholeWindow)
 	}
 }
 
+// A large repaint keeps the tiles whose drawing is the same as what drew the
+// pixels there: whatever else wrote pixels since (drawing outside an update,
+// the rows moved by a batch or a scroll, a batch's strip) must not pass for
+// that drawing. Each run starts with a batch of 100, which repaints the whole
+// list and leaves every tile's drawing known.
+TEST_F(WideBatchReadbackTest, RepaintsOverWhatOtherDrawingLeftShowWhatAWindowDrawnFromScratchShows)
+{
+	const std::vector<std::vector<const char*>> runs = {{"0", "0"}, {"0", "i", "0"},
+		{"0", "1", "0"}, {"0", "5", "i", "0", "0"}, {"0", "s", "0"}, {"0", "i", "r"},
+		{"0", "5", "r", "1", "0"}};
+	for (const auto& run : runs) {
+		std::string steps;
+		for (const char* key : run) {
+			Step(key);
+			steps += key;
+		}
+		ExpectShownAsDrawnFromScratch("the steps " + steps);
+	}
+}
+
 // A list narrow beside a view more than 4/5 of the window wide: drawing across
 // that view is presented as whole rows, but not over the list's rows that the
 // server moved, whose pixels in the program's buffer are still the old ones.
@@ -338,6 +375,43 @@ TEST_F(BesideBatchReadbackTest, ARepaintOverPixelsTheServerMovedShowsItsColourWh
 	Step("v");
 	Step("b");
 	ExpectShownEqualsWhatALostWindowShows("the band moved and the view repainted");
+}
+
+// A view that flushes in the middle of its drawing has the pass draw the
+// rest straight into the buffer; what it drew before and after shows.
+TEST_F(BesideBatchReadbackTest, AViewFlushingWhileItDrawsShowsWhatItDraws)
+{
+	const std::vector<std::vector<const char*>> runs
+		= {{"f"}, {"0"}, {"s", "0"}, {"w"}, {"0"}, {"w", "f", "1", "0"}};
+	for (const auto& run : runs) {
+		std::string steps;
+		for (const char* key : run) {
+			Step(key);
+			steps += key;
+		}
+		ExpectShownAsDrawnFromScratch("the steps " + steps);
+	}
+	// The flushing is on: both of the view's bars show, beside the list.
+	qb::XImageData shown;
+	ASSERT_TRUE(fDriver->Capture(fWindow, &shown));
+	EXPECT_EQ(shown.At(50, 20) & 0xffffff, 0x1e5aa0u);
+	EXPECT_EQ(shown.At(50, 260) & 0xffffff, 0xa03c1eu);
+}
+
+// A small repaint (the view's upper bar alone) writes the buffer without
+// telling its tiles apart: the large repaint after it, drawing what the
+// tiles' drawing was before the small one, must still write them.
+TEST_F(BesideBatchReadbackTest, ARepaintAfterASmallOneOverItsTilesShowsWhatItDraws)
+{
+	const std::vector<std::vector<const char*>> runs = {{"w", "g", "w"}, {"w", "g", "0", "w"}};
+	for (const auto& run : runs) {
+		std::string steps;
+		for (const char* key : run) {
+			Step(key);
+			steps += key;
+		}
+		ExpectShownAsDrawnFromScratch("the steps " + steps);
+	}
 }
 
 // While batches follow one another, covers come and go between any two of

@@ -11,6 +11,7 @@
 #include "interface/FontAccess.h"
 #include "interface/RegionAccess.h"
 #include "interface/WindowState.h"
+#include "render/Fingerprint.h"
 
 #include <math.h>
 #include <string.h>
@@ -163,14 +164,51 @@ struct DrawTarget {
 	qb::WindowUpdates* updates = NULL;
 	const pixman_region32_t* clip = NULL;
 	render::Paint paint;
+	// While the window tells repainted pixels by the drawing that made them:
+	// the operation, its clip and paint, and what it draws.
+	bool described = false;
+	render::Fingerprint drawing;
 
 	bool IsValid() const { return clip != NULL; }
+	void Describe(uint64 value)
+	{
+		if (described)
+			drawing.Add(value);
+	}
+	void Describe(render::IntRect rect)
+	{
+		if (described) {
+			drawing.Add((uint64)(uint32)rect.left << 32 | (uint32)rect.top);
+			drawing.Add((uint64)(uint32)rect.right << 32 | (uint32)rect.bottom);
+		}
+	}
+	void Describe(float x, float y)
+	{
+		uint32 bitsX;
+		uint32 bitsY;
+		memcpy(&bitsX, &x, sizeof(bitsX));
+		memcpy(&bitsY, &y, sizeof(bitsY));
+		Describe((uint64)bitsX << 32 | bitsY);
+	}
+	// Hands the box of what was drawn on.
+	void Drawn(render::IntRect rect)
+	{
+		updates->NoteDrawn(rect, *clip, described ? drawing.Value() : 0);
+	}
 };
+
+enum DrawingKind { kFillRect = 1, kStrokeLine, kFillRegion, kInvertRect, kDrawString };
+
+uint64 PackColor(rgb_color color)
+{
+	return (uint64)color.red << 24 | (uint64)color.green << 16 | (uint64)color.blue << 8
+		| color.alpha;
+}
 
 }  // namespace
 
-static DrawTarget PrepareDrawing(BView* view, WindowState* state, const pattern& stipple,
-	rgb_color high, rgb_color low, drawing_mode mode)
+static DrawTarget PrepareDrawing(BView* view, WindowState* state, DrawingKind kind,
+	const pattern& stipple, rgb_color high, rgb_color low, drawing_mode mode)
 {
 	DrawTarget target;
 	if (state == NULL)
@@ -190,6 +228,17 @@ static DrawTarget PrepareDrawing(BView* view, WindowState* state, const pattern&
 	target.paint.originX = clipping.originX;
 	target.paint.originY = clipping.originY;
 	target.paint.leavesRightPixels = updates.LeavesRightPixels();
+	if (updates.TellsDrawingApart()) {
+		target.described = true;
+		target.drawing = render::Fingerprint(clipping.drawingPrint);
+		target.Describe(kind);
+		target.Describe(PackColor(high) << 32 | PackColor(low));
+		uint64 bits;
+		memcpy(&bits, stipple.data, sizeof(bits));
+		target.Describe(bits);
+		target.Describe((uint64)mode);
+		target.Describe((uint64)(uint32)clipping.originX << 32 | (uint32)clipping.originY);
+	}
 	return target;
 }
 
@@ -205,14 +254,13 @@ void BView::FillRect(BRect rect, pattern stipple)
 {
 	if (fWindow == NULL)
 		return;
-	DrawTarget target
-		= PrepareDrawing(this, State(), stipple, fHighColor, fLowColor, fDrawingMode);
+	DrawTarget target = PrepareDrawing(
+		this, State(), kFillRect, stipple, fHighColor, fLowColor, fDrawingMode);
 	render::IntRect pixels;
 	if (!target.IsValid() || !WindowPixels(*fClipping, rect, &pixels))
 		return;
-	target.updates->NoteDrawn(
-		render::FillRect(target.updates->Surface(), *target.clip, pixels, target.paint),
-		*target.clip);
+	target.Describe(pixels);
+	target.Drawn(render::FillRect(target.updates->Surface(), *target.clip, pixels, target.paint));
 }
 
 void BView::StrokeRect(BRect rect, pattern stipple)
@@ -242,25 +290,28 @@ void BView::StrokeLine(BPoint start, BPoint end, pattern stipple)
 	fPenLocation = end;
 	if (fWindow == NULL)
 		return;
-	DrawTarget target
-		= PrepareDrawing(this, State(), stipple, fHighColor, fLowColor, fDrawingMode);
+	DrawTarget target = PrepareDrawing(
+		this, State(), kStrokeLine, stipple, fHighColor, fLowColor, fDrawingMode);
 	render::IntRect pixels;
 	BRect span(fminf(start.x, end.x), fminf(start.y, end.y), fmaxf(start.x, end.x),
 		fmaxf(start.y, end.y));
 	if (!target.IsValid() || !WindowPixels(*fClipping, span, &pixels))
 		return;
 	BPoint origin = fClipping->origin;
-	target.updates->NoteDrawn(render::StrokeLine(target.updates->Surface(), *target.clip,
-		start.x + origin.x, start.y + origin.y, end.x + origin.x, end.y + origin.y, target.paint),
-		*target.clip);
+	const BPoint from = start + origin;
+	const BPoint to = end + origin;
+	target.Describe(from.x, from.y);
+	target.Describe(to.x, to.y);
+	target.Drawn(render::StrokeLine(
+		target.updates->Surface(), *target.clip, from.x, from.y, to.x, to.y, target.paint));
 }
 
 void BView::FillRegion(BRegion* region, pattern stipple)
 {
 	if (region == NULL || fWindow == NULL)
 		return;
-	DrawTarget target
-		= PrepareDrawing(this, State(), stipple, fHighColor, fLowColor, fDrawingMode);
+	DrawTarget target = PrepareDrawing(
+		this, State(), kFillRegion, stipple, fHighColor, fLowColor, fDrawingMode);
 	if (!target.IsValid())
 		return;
 	const pixman_region32_t& area = qb::RegionData(*region);
@@ -269,20 +320,25 @@ void BView::FillRegion(BRegion* region, pattern stipple)
 	pixman_region32_t& moved = fClipping->scratch;
 	pixman_region32_copy(&moved, &area);
 	pixman_region32_translate(&moved, fClipping->originX, fClipping->originY);
-	target.updates->NoteDrawn(
-		render::FillRegion(target.updates->Surface(), *target.clip, moved, target.paint),
-		*target.clip);
+	if (target.described) {
+		int count;
+		const pixman_box32_t* boxes = pixman_region32_rectangles(&moved, &count);
+		for (int i = 0; i < count; i++)
+			target.Describe(render::RectOfBox(boxes[i]));
+	}
+	target.Drawn(render::FillRegion(target.updates->Surface(), *target.clip, moved, target.paint));
 }
 
 void BView::InvertRect(BRect rect)
 {
 	if (fWindow == NULL)
 		return;
-	DrawTarget target
-		= PrepareDrawing(this, State(), B_SOLID_HIGH, fHighColor, fLowColor, fDrawingMode);
+	DrawTarget target = PrepareDrawing(
+		this, State(), kInvertRect, B_SOLID_HIGH, fHighColor, fLowColor, fDrawingMode);
 	render::IntRect pixels;
 	if (!target.IsValid() || !WindowPixels(*fClipping, rect, &pixels))
 		return;
+	target.Describe(pixels);
 	render::Surface& surface = target.updates->Surface();
 	int32 count;
 	const pixman_box32_t* boxes = pixman_region32_rectangles(
@@ -298,7 +354,7 @@ void BView::InvertRect(BRect rect)
 				row[x] ^= 0x00ffffff;
 		}
 	}
-	target.updates->NoteDrawn(pixels, *target.clip);
+	target.Drawn(pixels);
 }
 
 void BView::DrawString(const char* string)
@@ -325,15 +381,21 @@ void BView::DrawString(const char* string, int32 length, BPoint where)
 	float advance = 0;
 	DrawTarget target;
 	if (fWindow != NULL && length > 0)
-		target = PrepareDrawing(this, State(), B_SOLID_HIGH, fHighColor, fLowColor, fDrawingMode);
+		target = PrepareDrawing(
+			this, State(), kDrawString, B_SOLID_HIGH, fHighColor, fLowColor, fDrawingMode);
 	render::FontFace* face = target.IsValid() ? qb::FaceOf(fFont) : NULL;
 	if (face != NULL) {
-		BPoint origin = fClipping->origin;
+		const BPoint at = where + fClipping->origin;
+		if (target.described) {
+			target.Describe(render::FaceSerial(face));
+			target.Describe(at.x, at.y);
+			target.drawing.AddBytes(string, (size_t)length);
+		}
 		render::IntRect inked;
 		advance = render::DrawString(target.updates->Surface(), *target.clip, face, string, length,
-			where.x + origin.x, where.y + origin.y, target.paint, &inked);
+			at.x, at.y, target.paint, &inked);
 		if (inked.IsValid())
-			target.updates->NoteDrawn(inked, *target.clip);
+			target.Drawn(inked);
 	} else {
 		advance = fFont.StringWidth(string, length);
 	}

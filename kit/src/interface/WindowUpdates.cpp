@@ -13,6 +13,9 @@
 #include "support/Check.h"
 
 #include <math.h>
+#include <stdint.h>
+
+#include <algorithm>
 
 namespace qb {
 
@@ -34,6 +37,33 @@ void NextStamp(uint32* stamp)
 		*stamp = 1;
 }
 
+// A tile is as wide as the glyphs of a few characters and as high as a row
+// of text; a band of four rows of tiles across a wide window (480 KiB at a
+// width of 1920) stays in a processor's cache while it is drawn and taken.
+const int32 kTileWidth = 64;
+const int32 kTileHeight = 16;
+const int32 kBandHeight = 4 * kTileHeight;
+
+// Where the drawing of a tile starts from.
+const uint64 kTileSeed = 0x8c1b5e3a4f2d6079ULL;
+
+uint64 PackPair(int32 a, int32 b)
+{
+	return (uint64)(uint32)a << 32 | (uint32)b;
+}
+
+void DescribeRegion(const pixman_region32_t& region, render::Fingerprint* print)
+{
+	int count;
+	const pixman_box32_t* boxes
+		= pixman_region32_rectangles(const_cast<pixman_region32_t*>(&region), &count);
+	print->Add((uint64)count);
+	for (int i = 0; i < count; i++) {
+		print->Add(PackPair(boxes[i].x1, boxes[i].y1));
+		print->Add(PackPair(boxes[i].x2, boxes[i].y2));
+	}
+}
+
 }  // namespace
 
 // #pragma mark - ViewClipping
@@ -44,6 +74,7 @@ ViewClipping::ViewClipping()
 	  originX(0),
 	  originY(0),
 	  area{0, 0, -1, -1},
+	  drawingPrint(0),
 	  constrained(false)
 {
 	pixman_region32_init(&visible);
@@ -69,6 +100,8 @@ WindowUpdates::WindowUpdates(WindowState& state, float width, float height)
 	  fSyncAfterPass(false),
 	  fPassShowsChangesOnly(false),
 	  fViewChanges(render::kNoRect),
+	  fTileColumns(0),
+	  fTileRows(0),
 	  fGeometryStamp(1),
 	  fClipStamp(1)
 {
@@ -79,6 +112,7 @@ WindowUpdates::WindowUpdates(WindowState& state, float width, float height)
 	pixman_region32_init(&fStale);
 	pixman_region32_init(&fStaleScratch);
 	pixman_region32_init(&fUnshown);
+	pixman_region32_init(&fBandUpdate);
 }
 
 WindowUpdates::~WindowUpdates()
@@ -90,10 +124,13 @@ WindowUpdates::~WindowUpdates()
 	pixman_region32_fini(&fStale);
 	pixman_region32_fini(&fStaleScratch);
 	pixman_region32_fini(&fUnshown);
+	pixman_region32_fini(&fBandUpdate);
 }
 
 void WindowUpdates::ResizeSurface(float width, float height)
 {
+	LeaveBand();
+	ForgetTiles(fSurface.Bounds());
 	fSurface.Resize(SurfaceSide(width), SurfaceSide(height));
 	// The display keeps what both sizes share where it was.
 	render::IntRect bounds = fSurface.Bounds();
@@ -106,6 +143,7 @@ void WindowUpdates::ResizeSurface(float width, float height)
 
 void WindowUpdates::UseStore(render::PixelStore* store)
 {
+	LeaveBand();
 	if (store == NULL)
 		pixman_region32_clear(&fStale);
 	fSurface.UseStore(store);
@@ -141,6 +179,7 @@ void WindowUpdates::AddUnshown(render::IntRect rect)
 
 const render::Surface& WindowUpdates::SurfaceAsShown()
 {
+	LeaveBand();
 	if (pixman_region32_not_empty(&fStale))
 		BringBack(fStale);
 	return fSurface;
@@ -167,7 +206,9 @@ void WindowUpdates::BringBack(const pixman_region32_t& area)
 	pixman_region32_intersect(&wanted, &fStale, const_cast<pixman_region32_t*>(&area));
 	if (!pixman_region32_not_empty(&wanted))
 		return;
+	LeaveBand();
 	pixman_region32_subtract(&fStale, &fStale, &wanted);
+	ForgetTiles(render::RectOfBox(*pixman_region32_extents(&wanted)));
 	if (display::NativeWindow* native = fState.Lifecycle().Native())
 		native->ReadBack(fSurface, wanted);
 	InvalidateRegion(wanted);
@@ -248,6 +289,11 @@ const pixman_region32_t& WindowUpdates::DrawingClip(BView* view)
 	}
 	if (fInUpdatePass)
 		pixman_region32_intersect(&clipping.drawing, &clipping.drawing, &fUpdate);
+	if (TellsDrawingApart()) {
+		render::Fingerprint print;
+		DescribeRegion(clipping.drawing, &print);
+		clipping.drawingPrint = print.Value();
+	}
 	clipping.drawStamp = fClipStamp;
 	return clipping.drawing;
 }
@@ -323,6 +369,13 @@ void WindowUpdates::DrawViewUpdate(BView* view, pixman_region32_t& part)
 			const render::IntRect erased = render::FillRegion(fSurface, part, part, erase);
 			if (fPassShowsChangesOnly)
 				fViewChanges = render::Union(fViewChanges, erased);
+			if (TellsDrawingApart()) {
+				render::Fingerprint print;
+				print.Add(PackPair(-1, (int32)(viewColor.red << 24 | viewColor.green << 16
+					| viewColor.blue << 8 | viewColor.alpha)));
+				DescribeRegion(part, &print);
+				NoteDrawn(erased, part, print.Value());
+			}
 			if (pixman_region32_not_empty(&fStale))
 				pixman_region32_subtract(&fStale, &fStale, &part);
 		} else if (pixman_region32_not_empty(&fStale)) {
@@ -377,10 +430,17 @@ void WindowUpdates::DrawPendingUpdates()
 		AddUnshown(stale);
 	}
 	fInUpdatePass = true;
-	fPassShowsChangesOnly = changesOnly;
-	NextStamp(&fClipStamp);
-	DrawViewUpdate(fState.Root(), fScratch[1]);
-	ShowViewChanges();
+	pixman_region32_t& bare = fScratch[0];
+	pixman_region32_copy(&bare, &fUpdate);
+	if (changesOnly && FilledByViewColors(fState.Root(), bare)) {
+		DrawInBands();
+	} else {
+		ForgetTiles(render::RectOfBox(*pixman_region32_extents(&fUpdate)));
+		fPassShowsChangesOnly = changesOnly;
+		NextStamp(&fClipStamp);
+		DrawViewUpdate(fState.Root(), fScratch[1]);
+		ShowViewChanges();
+	}
 	fInUpdatePass = false;
 	fPassShowsChangesOnly = false;
 	NextStamp(&fClipStamp);
@@ -403,18 +463,202 @@ void WindowUpdates::DrawPendingUpdates()
 	}
 }
 
-void WindowUpdates::NoteDrawn(render::IntRect rect, const pixman_region32_t& clip)
+bool WindowUpdates::FilledByViewColors(BView* view, pixman_region32_t& bare)
 {
+	EnsureVisible(view);
+	const ViewClipping& clipping = InterfaceAccess::ClippingOf(view);
+	if (!clipping.area.IsValid())
+		return !pixman_region32_not_empty(&bare);
+	if (view->ViewColor() != B_TRANSPARENT_COLOR)
+		pixman_region32_subtract(&bare, &bare, const_cast<pixman_region32_t*>(&clipping.visible));
+	for (BView* child = view->ChildAt(0); child != NULL; child = child->NextSibling()) {
+		if (!pixman_region32_not_empty(&bare))
+			break;
+		FilledByViewColors(child, bare);
+	}
+	return !pixman_region32_not_empty(&bare);
+}
+
+void WindowUpdates::DrawInBands()
+{
+	const int32 width = fSurface.Width();
+	const int32 height = fSurface.Height();
+	const int32 columns = (width + kTileWidth - 1) / kTileWidth;
+	const int32 rows = (height + kTileHeight - 1) / kTileHeight;
+	if (columns != fTileColumns || rows != fTileRows) {
+		fTiles.assign((size_t)columns * rows, Tile{0, render::kNoRect});
+		fTileColumns = columns;
+		fTileRows = rows;
+	}
+	if (fBand.pixels.size() < (size_t)width * kBandHeight)
+		fBand.pixels.resize((size_t)width * kBandHeight);
+	fBand.drawing.resize((size_t)columns * (kBandHeight / kTileHeight));
+	fBand.left = false;
+
+	pixman_region32_copy(&fBandUpdate, &fUpdate);
+	const render::IntRect box = render::RectOfBox(*pixman_region32_extents(&fBandUpdate));
+	int32 top = box.top - box.top % kBandHeight;
+	for (; top <= box.bottom && !fBand.left; top += kBandHeight) {
+		pixman_region32_intersect_rect(&fUpdate, &fBandUpdate, 0, top, width, kBandHeight);
+		if (!pixman_region32_not_empty(&fUpdate))
+			continue;
+		std::fill(fBand.drawing.begin(), fBand.drawing.end(), render::Fingerprint(kTileSeed));
+		// The band's memory stands for rows top and on: only those are drawn,
+		// as the update is cut to them. (Computed without pointer arithmetic
+		// outside the band's memory.)
+		fBand.buffer = fSurface.SwapPixels(reinterpret_cast<uint32*>(
+			reinterpret_cast<uintptr_t>(fBand.pixels.data())
+			- (uintptr_t)top * width * sizeof(uint32)));
+		fBand.top = top;
+		NextStamp(&fClipStamp);
+		DrawViewUpdate(fState.Root(), fScratch[1]);
+		if (fBand.top >= 0) {
+			fSurface.SwapPixels(fBand.buffer);
+			TakeBand(box);
+			fBand.top = -1;
+		}
+	}
+	if (fBand.left && top <= box.bottom) {
+		// The rest of the update is drawn in the buffer itself.
+		pixman_region32_intersect_rect(&fUpdate, &fBandUpdate, 0, top, width, height - top);
+		NextStamp(&fClipStamp);
+		DrawViewUpdate(fState.Root(), fScratch[1]);
+		ShowViewChanges();
+	}
+	fPassShowsChangesOnly = false;
+	pixman_region32_copy(&fUpdate, &fBandUpdate);
+}
+
+render::IntRect WindowUpdates::TakeFromBand(const render::IntRect& rect)
+{
+	const int32 width = fSurface.Width();
+	const uint32* drawn = fBand.pixels.data() + (size_t)(rect.top - fBand.top) * width + rect.left;
+	uint32* held = fSurface.Pixels() + (size_t)rect.top * width + rect.left;
+	const render::IntRect changed
+		= render::CopyDifferences(drawn, width, held, width, rect.Width(), rect.Height());
+	if (!changed.IsValid())
+		return changed;
+	return render::IntRect{changed.left + rect.left, changed.top + rect.top,
+		changed.right + rect.left, changed.bottom + rect.top};
+}
+
+void WindowUpdates::TakeBand(const render::IntRect& box)
+{
+	const int32 bottom = std::min(fBand.top + kBandHeight, fSurface.Height()) - 1;
+	const int32 firstRow = fBand.top / kTileHeight;
+	pixman_region32_t& part = fScratch[2];
+	for (int32 y = std::max(fBand.top, box.top); y <= std::min(bottom, box.bottom);) {
+		const int32 row = y / kTileHeight;
+		const int32 rowBottom = std::min(row * kTileHeight + kTileHeight - 1, bottom);
+		// Changes in neighbouring tiles go to the display together.
+		render::IntRect run = render::kNoRect;
+		for (int32 column = box.left / kTileWidth; column <= box.right / kTileWidth; column++) {
+			const render::IntRect covered = render::Intersect(render::IntRect{column * kTileWidth,
+				y, column * kTileWidth + kTileWidth - 1, rowBottom}, box);
+			Tile& tile = fTiles[(size_t)row * fTileColumns + column];
+			const uint64 drawing
+				= fBand.drawing[(size_t)(row - firstRow) * fTileColumns + column].Value();
+			const pixman_box32_t coveredBox
+				= {covered.left, covered.top, covered.right + 1, covered.bottom + 1};
+			render::IntRect changed = render::kNoRect;
+			if (pixman_region32_contains_rectangle(&fUpdate, &coveredBox) == PIXMAN_REGION_IN) {
+				if (tile.drawing != drawing || !(tile.covered == covered)) {
+					changed = TakeFromBand(covered);
+					tile = Tile{drawing, covered};
+				}
+			} else {
+				// Only part of the tile was drawn: what the rest holds is not
+				// this drawing's.
+				pixman_region32_intersect_rect(&part, &fUpdate, covered.left, covered.top,
+					covered.Width(), covered.Height());
+				int count;
+				const pixman_box32_t* boxes = pixman_region32_rectangles(&part, &count);
+				for (int i = 0; i < count; i++)
+					changed = render::Union(changed, TakeFromBand(render::RectOfBox(boxes[i])));
+				tile.covered = render::kNoRect;
+			}
+			if (changed.IsValid()) {
+				run = render::Union(run, changed);
+			} else if (run.IsValid()) {
+				fDamage.Add(run);
+				run = render::kNoRect;
+			}
+		}
+		if (run.IsValid())
+			fDamage.Add(run);
+		y = rowBottom + 1;
+	}
+}
+
+void WindowUpdates::LeaveBand()
+{
+	if (fBand.top < 0)
+		return;
+	fSurface.SwapPixels(fBand.buffer);
+	// What the band has drawn so far goes to the buffer as it is.
+	int count;
+	const pixman_box32_t* boxes = pixman_region32_rectangles(&fUpdate, &count);
+	for (int i = 0; i < count; i++) {
+		const render::IntRect changed = TakeFromBand(render::RectOfBox(boxes[i]));
+		if (changed.IsValid())
+			fDamage.Add(changed);
+	}
+	ForgetTiles(render::IntRect{0, fBand.top, fSurface.Width() - 1, fSurface.Height() - 1});
+	fBand.top = -1;
+	fBand.left = true;
+	// The rest of the pass compares as it draws.
+	fPassShowsChangesOnly = true;
+	NextStamp(&fClipStamp);
+}
+
+void WindowUpdates::RedrawFromScratch()
+{
+	ForgetTiles(fSurface.Bounds());
+	InvalidateAll();
+}
+
+void WindowUpdates::ForgetTiles(render::IntRect rect)
+{
+	rect = render::Intersect(rect, fSurface.Bounds());
+	if (!rect.IsValid() || fTiles.empty())
+		return;
+	const int32 lastRow = std::min(rect.bottom / kTileHeight, fTileRows - 1);
+	const int32 lastColumn = std::min(rect.right / kTileWidth, fTileColumns - 1);
+	for (int32 row = rect.top / kTileHeight; row <= lastRow; row++) {
+		for (int32 column = rect.left / kTileWidth; column <= lastColumn; column++)
+			fTiles[(size_t)row * fTileColumns + column].covered = render::kNoRect;
+	}
+}
+
+void WindowUpdates::NoteDrawn(render::IntRect rect, const pixman_region32_t& clip, uint64 drawing)
+{
+	const pixman_box32_t* box = pixman_region32_extents(const_cast<pixman_region32_t*>(&clip));
+	if (TellsDrawingApart()) {
+		// The drawing joins the description of each tile it may have reached.
+		rect = render::Intersect(rect, render::RectOfBox(*box));
+		if (!rect.IsValid())
+			return;
+		const int32 firstRow = fBand.top / kTileHeight;
+		for (int32 row = rect.top / kTileHeight; row <= rect.bottom / kTileHeight; row++) {
+			render::Fingerprint* tiles
+				= fBand.drawing.data() + (size_t)(row - firstRow) * fTileColumns;
+			for (int32 column = rect.left / kTileWidth; column <= rect.right / kTileWidth;
+				 column++)
+				tiles[column].Add(drawing);
+		}
+		return;
+	}
 	// Drawing in an update pass stays inside the update, which is shown
 	// whole unless only its changes are; those are gathered view by view.
 	if (fInUpdatePass && !fPassShowsChangesOnly)
 		return;
-	const pixman_box32_t* box = pixman_region32_extents(const_cast<pixman_region32_t*>(&clip));
 	rect = render::Intersect(rect, render::RectOfBox(*box));
-	if (fInUpdatePass)
+	if (fInUpdatePass) {
 		fViewChanges = render::Union(fViewChanges, rect);
-	else
+	} else {
+		ForgetTiles(rect);
 		fDamage.Add(rect);
+	}
 }
 
 void WindowUpdates::ShowViewChanges()
@@ -427,6 +671,7 @@ void WindowUpdates::ShowViewChanges()
 
 void WindowUpdates::Flush()
 {
+	LeaveBand();
 	if (fDamage.IsEmpty())
 		return;
 	display::NativeWindow* native = fState.Lifecycle().Native();
@@ -556,6 +801,7 @@ static void CopyRegionRects(render::Surface& surface, pixman_region32_t& region,
 void WindowUpdates::CopyPixels(const ViewClipping& view, render::IntRect from, int32 dx, int32 dy,
 	const pixman_region32_t& clip)
 {
+	LeaveBand();
 	pixman_region32_t& source = fScratch[0];
 	pixman_region32_t& copied = fScratch[1];
 	pixman_region32_t& rest = fScratch[2];
@@ -577,6 +823,7 @@ void WindowUpdates::CopyPixels(const ViewClipping& view, render::IntRect from, i
 		if (!DisplayMoves(copied, dx, dy)) {
 			BeforeWriting();
 			CopyRegionRects(fSurface, copied, dx, dy);
+			ForgetTiles(render::RectOfBox(*pixman_region32_extents(&copied)));
 		}
 	}
 
@@ -595,6 +842,7 @@ void WindowUpdates::ScrollArea(render::IntRect area, int32 dx, int32 dy)
 {
 	if (!area.IsValid() || (dx == 0 && dy == 0))
 		return;
+	LeaveBand();
 	render::IntRect kept = render::Intersect(area,
 		render::IntRect{area.left - dx, area.top - dy, area.right - dx, area.bottom - dy});
 	pixman_region32_t& moved = fScratch[0];
@@ -622,6 +870,7 @@ void WindowUpdates::ScrollArea(render::IntRect area, int32 dx, int32 dy)
 		if (!DisplayMoves(landed, dx, dy)) {
 			BeforeWriting();
 			render::CopyRect(fSurface, kept, dx, dy);
+			ForgetTiles(render::RectOfBox(landedBox));
 		}
 		pixman_region32_subtract(&exposed, &exposed, &landed);
 	}

@@ -9,6 +9,7 @@
 #include <Region.h>
 
 #include "render/DamageList.h"
+#include "render/Fingerprint.h"
 #include "render/Render.h"
 #include "support/TestingExport.h"
 
@@ -36,6 +37,7 @@ struct ViewClipping {
 	render::IntRect area;  // the frame inside every ancestor; may be invalid
 	pixman_region32_t visible;  // area without the children
 	pixman_region32_t drawing;  // visible, constrained, and in an update the update region
+	uint64 drawingPrint;        // of drawing, made while drawing is described
 	pixman_region32_t scratch;
 	bool constrained;
 	BRegion constraint;    // view coordinates
@@ -71,6 +73,9 @@ public:
 	void InvalidateRegion(const pixman_region32_t& region);
 	void InvalidateRect(render::IntRect rect);
 	void InvalidateAll() { InvalidateRect(fSurface.Bounds()); }
+	// Every pixel is to be drawn again, and nothing known of what drew the
+	// buffer's pixels is trusted: as a new window draws.
+	QB_EXPORT_FOR_TESTING void RedrawFromScratch();
 	// The update message the window posted itself has arrived: the next
 	// invalidation posts another.
 	void UpdateMessageTaken() { fUpdatePending = false; }
@@ -89,11 +94,15 @@ public:
 	void ScrollArea(render::IntRect area, int32 dx, int32 dy);
 
 	// Records pixels drawn by view inside rect (clipped to clip) for the display;
-	// rect is the box of the pixels the operation may have changed.
-	void NoteDrawn(render::IntRect rect, const pixman_region32_t& clip);
+	// rect is the box of the pixels the operation may have changed, drawing
+	// its description while TellsDrawingApart.
+	void NoteDrawn(render::IntRect rect, const pixman_region32_t& clip, uint64 drawing);
 	// Whether drawing now is better off leaving pixels already right alone:
 	// the update pass under way presents only what it changes.
 	bool LeavesRightPixels() const { return fPassShowsChangesOnly; }
+	// Whether drawing now is to be described to NoteDrawn: the update pass
+	// draws a band aside and keeps the tiles whose drawing is as before.
+	bool TellsDrawingApart() const { return fBand.top >= 0; }
 	// Hands the changed rectangles to the display; Send also sends them on
 	// their way, Sync also waits for them. Inside an update pass, Sync waits
 	// at the pass's end.
@@ -124,6 +133,24 @@ private:
 	void PostUpdate();
 	void DrawViewUpdate(BView* view, pixman_region32_t& part);
 
+	// Large repaints where every pixel is filled with a view colour first go
+	// band by band: each band is drawn into memory that stays in the cache,
+	// and only the tiles whose drawing differs from what made the buffer's
+	// pixels are compared with the buffer and written.
+	bool FilledByViewColors(BView* view, pixman_region32_t& bare);
+	void DrawInBands();
+	// Writes the band's tiles that may have changed into the buffer and
+	// hands what changed to the display.
+	void TakeBand(const render::IntRect& box);
+	// Writes the pixels of the band in rect that differ from the buffer's;
+	// returns the box of them.
+	render::IntRect TakeFromBand(const render::IntRect& rect);
+	// Something needs the buffer itself in the middle of a band: the band
+	// drawn so far goes to the buffer, and the pass goes on there.
+	void LeaveBand();
+	// The drawing that made the buffer's pixels in rect is no longer known.
+	void ForgetTiles(render::IntRect rect);
+
 	WindowState& fState;
 	render::Surface fSurface;
 	pixman_region32_t fDirty;   // waiting for an update
@@ -149,6 +176,26 @@ private:
 	// pass presents what it covers of it whatever it changes there.
 	pixman_region32_t fUnshown;
 	std::vector<render::IntRect> fShownRects;  // damage less the stale pixels
+
+	// The buffer in tiles, each with the description of the drawing that made
+	// the pixels it holds in covered (invalid where that is unknown).
+	struct Tile {
+		uint64 drawing;
+		render::IntRect covered;
+	};
+	std::vector<Tile> fTiles;
+	int32 fTileColumns;
+	int32 fTileRows;
+	// The band being drawn aside: its first row (-1 while none is), its
+	// pixels, its tiles' drawing so far, and the buffer's pixels meanwhile.
+	struct Band {
+		int32 top = -1;
+		std::vector<uint32> pixels;
+		std::vector<render::Fingerprint> drawing;
+		uint32* buffer = NULL;
+		bool left = false;  // the pass left drawing in bands
+	} fBand;
+	pixman_region32_t fBandUpdate;  // the whole update, while bands take turns
 
 	uint32 fGeometryStamp;
 	uint32 fClipStamp;

@@ -40,5 +40,46 @@ void CopyRect(Surface& surface, IntRect source, int32 dx, int32 dy)
 	}
 }
 
+namespace {
+
+// Whether the next kBlock pixels are the same in both; cheaper than testing
+// pixel by pixel where most are.
+const int32 kBlock = 16;
+
+inline bool SameBlock(const uint32* a, const uint32* b)
+{
+	uint32 difference = 0;
+	for (int32 i = 0; i < kBlock; i++)
+		difference |= a[i] ^ b[i];
+	return difference == 0;
+}
+
+}  // namespace
+
+IntRect CopyDifferences(const uint32* from, int32 fromStride, uint32* to, int32 toStride,
+	int32 width, int32 height)
+{
+	IntRect changed = kNoRect;
+	for (int32 y = 0; y < height; y++) {
+		const uint32* drawn = from + (size_t)y * fromStride;
+		uint32* held = to + (size_t)y * toStride;
+		int32 first = 0;
+		while (first + kBlock <= width && SameBlock(drawn + first, held + first))
+			first += kBlock;
+		while (first < width && drawn[first] == held[first])
+			first++;
+		if (first == width)
+			continue;
+		int32 end = width;
+		while (end - kBlock >= first && SameBlock(drawn + end - kBlock, held + end - kBlock))
+			end -= kBlock;
+		while (drawn[end - 1] == held[end - 1])
+			end--;
+		memcpy(held + first, drawn + first, size_t(end - first) * sizeof(uint32));
+		changed = Union(changed, IntRect{first, y, end - 1, y});
+	}
+	return changed;
+}
+
 }  // namespace render
 }  // namespace qb

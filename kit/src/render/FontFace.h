@@ -82,6 +82,9 @@ public:
 	~FontFace();
 
 	const FontMetrics& Metrics() const { return fMetrics; }
+	// Never the same for two faces of the process, even one made where
+	// another was destroyed.
+	uint64 Serial() const { return fSerial; }
 	// Glyphs, their layout and their bitmaps are asked for inside a FaceUse,
 	// and stay valid while it lasts.
 	const Glyph* GlyphFor(uint32 codePoint);
@@ -151,6 +154,7 @@ private:
 	// and bitmaps, once made, are read without it.
 	std::mutex fLock;
 	FT_Face fFace;
+	uint64 fSerial;
 	hb_font_t* fShaper = NULL;
 	std::atomic<const Glyph*> fLatinGlyphs[256];
 	// Kept when the cache is let go; their bitmaps are not.

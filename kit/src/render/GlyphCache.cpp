@@ -13,6 +13,7 @@
 #include <math.h>
 
 #include <algorithm>
+#include <atomic>
 
 namespace qb {
 namespace render {
@@ -37,6 +38,8 @@ bool IsUncovered(const Registry& registry, uint32 codePoint)
 // node's own pointers and hash.
 const size_t kGlyphEntryBytes = sizeof(Glyph) + 4 * sizeof(void*);
 
+std::atomic<uint64> sNextSerial{1};
+
 size_t BytesOf(const GlyphBitmap& bitmap)
 {
 	return sizeof(GlyphBitmap) + size_t(bitmap.width) * bitmap.height
@@ -53,8 +56,14 @@ void MarkUncovered(Registry& registry, uint32 codePoint)
 
 }  // namespace
 
+uint64 FaceSerial(const FontFace* face)
+{
+	return face->Serial();
+}
+
 FontFace::FontFace(FT_Face face, float size)
-	: fFace(face)
+	: fFace(face),
+	  fSerial(sNextSerial.fetch_add(1, std::memory_order_relaxed))
 {
 	FT_Set_Char_Size(face, 0, FT_F26Dot6(lroundf(size * 64)), 72, 72);
 	if (FT_IS_SCALABLE(face) && face->units_per_EM > 0) {

@@ -24,6 +24,11 @@ struct IntRect {
 	int32 bottom;
 
 	bool IsValid() const { return left <= right && top <= bottom; }
+	bool operator==(const IntRect& other) const
+	{
+		return left == other.left && top == other.top && right == other.right
+			&& bottom == other.bottom;
+	}
 	int32 Width() const { return right - left + 1; }
 	int32 Height() const { return bottom - top + 1; }
 };
@@ -91,6 +96,15 @@ public:
 	int32 Stride() const { return fWidth; }
 	uint32* Pixels() { return fPixels; }
 	const uint32* Pixels() const { return fPixels; }
+	// Drawing goes to other memory, laid out as the pixels are, until they
+	// are given back the same way; returns the pixels in use before. The
+	// surface is not resized or moved to a store meanwhile.
+	uint32* SwapPixels(uint32* pixels)
+	{
+		uint32* before = fPixels;
+		fPixels = pixels;
+		return before;
+	}
 	uint32 PixelAt(int32 x, int32 y) const { return fPixels[y * fWidth + x]; }
 	IntRect Bounds() const { return IntRect{0, 0, fWidth - 1, fHeight - 1}; }
 
@@ -139,6 +153,11 @@ IntRect StrokeLine(Surface& surface, const pixman_region32_t& clip, float x0, fl
 // Moves the pixels of source by (dx, dy); the areas may overlap. The caller
 // clips source and destination to what may be read and written.
 void CopyRect(Surface& surface, IntRect source, int32 dx, int32 dy);
+// Writes the pixels of the width by height pixels at from that differ from
+// those at to, each rows its stride apart; returns the box of those, with
+// (0, 0) the first pixel (invalid when none differ).
+IntRect CopyDifferences(const uint32* from, int32 fromStride, uint32* to, int32 toStride,
+	int32 width, int32 height);
 
 // A font face at one size, with its glyph cache. The registry keeps the faces
 // asked for most recently; a face lives on while anything holds it.
@@ -147,6 +166,8 @@ class FontFace;
 // A counted hold on a face (or on none); NULL is taken and ignored.
 void HoldFace(FontFace* face);
 void ReleaseFace(FontFace* face);
+// FontFace::Serial, for callers that only hold the face.
+uint64 FaceSerial(const FontFace* face);
 
 class FaceHold {
 public:

@@ -10,9 +10,11 @@
 // list's rows in place (drawing that reads what is there, outside an update),
 // and says where on the screen ("band L T R B"), v does the same across the
 // view beside the list, b moves that view's pixels down by 20 (the band
-// with them) and repaints the view; c compares the window's
-// buffer as the testing interface reads it with a repaint of it from scratch
-// ("buffer as repainted" or where it differs); t starts or stops batches of
+// with them) and repaints the view; f has that view draw two bars and flush
+// between them, g draws only its upper bar, w draws neither: f and w repaint
+// the view and the list, g only the upper bar. c compares the window's buffer as the testing interface
+// reads it with a repaint of it from scratch ("buffer as repainted" or where
+// it differs); t starts or stops batches of
 // one row one after the other (between other messages), told by "ticks N"
 // every tenth. Each key is
 // answered with "done" on standard output once its pixels are on the
@@ -39,6 +41,42 @@ namespace {
 const int32 kCapacity = 35;
 const uint32 kTick = 'tick';
 
+// A plain view in its view colour; asked to, it draws a bar at its top, and
+// flushes and draws another at its bottom.
+class BesideView : public BView {
+public:
+	BesideView(BRect frame)
+		: BView(frame, "beside", B_FOLLOW_LEFT | B_FOLLOW_TOP_BOTTOM, B_WILL_DRAW)
+	{
+		SetViewColor(200, 220, 240);
+	}
+
+	static BRect UpperBar() { return BRect(10, 10, 90, 29); }
+
+	void DrawBars(bool upper, bool flushingAndLower)
+	{
+		fUpper = upper;
+		fFlushingAndLower = flushingAndLower;
+	}
+
+	void Draw(BRect) override
+	{
+		if (fUpper) {
+			SetHighColor(30, 90, 160);
+			FillRect(UpperBar());
+		}
+		if (fFlushingAndLower) {
+			Flush();
+			SetHighColor(160, 60, 30);
+			FillRect(BRect(10, 250, 90, 269));
+		}
+	}
+
+private:
+	bool fUpper = false;
+	bool fFlushingAndLower = false;
+};
+
 class BatchWindow : public BWindow {
 public:
 	BatchWindow(float width, float besideWidth)
@@ -49,8 +87,7 @@ public:
 		if (besideWidth > 0) {
 			BRect besideFrame = frame;
 			besideFrame.right = besideWidth - 1;
-			fBeside = new BView(besideFrame, "beside", B_FOLLOW_LEFT | B_FOLLOW_TOP_BOTTOM, 0);
-			fBeside->SetViewColor(200, 220, 240);
+			fBeside = new BesideView(besideFrame);
 			AddChild(fBeside);
 			// The scroll view's border goes round the list, beside the view.
 			frame.left = besideWidth + 1;
@@ -129,6 +166,20 @@ private:
 					return false;
 				MoveAndRepaint(fBeside);
 				break;
+			case 'f':
+			case 'w':
+				if (fBeside == NULL)
+					return false;
+				fBeside->DrawBars(key == 'f', key == 'f');
+				fBeside->Invalidate();
+				fList->Invalidate();
+				break;
+			case 'g':
+				if (fBeside == NULL)
+					return false;
+				fBeside->DrawBars(true, false);
+				fBeside->Invalidate(BesideView::UpperBar());
+				break;
 			case 'c':
 				CompareWithRepaint();
 				break;
@@ -173,9 +224,7 @@ private:
 	void CompareWithRepaint()
 	{
 		qb::testing::Snapshot read = qb::testing::Capture(this);
-		fScroller->Invalidate();
-		fList->Invalidate();
-		UpdateIfNeeded();
+		qb::testing::RepaintFromScratch(this);
 		qb::testing::Snapshot repainted = qb::testing::Capture(this);
 		for (int32 y = 0; y < read.height; y++) {
 			for (int32 x = 0; x < read.width; x++) {
@@ -191,7 +240,7 @@ private:
 
 	FastListView<TestListItem>* fList;
 	BScrollView* fScroller;
-	BView* fBeside = NULL;
+	BesideView* fBeside = NULL;
 	bool fTicking = false;
 	int fSteps = 0;
 	int fTicks = 0;

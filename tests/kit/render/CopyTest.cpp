@@ -127,3 +127,44 @@ TEST(CopyTest, StripesCopiedDownByWholeRowsMatchStripesPaintedThere)
 		EXPECT_TRUE(SamePixels(fresh, shifted));
 	}
 }
+
+// Copying only what differs leaves the target equal to the source and gives
+// the box of exactly the pixels that differed, wherever they fall: at the
+// ends of rows, on either side of where the comparison goes a block at a
+// time, or nowhere.
+TEST(CopyTest, CopyingTheDifferencesGivesTheirBoxAndLeavesBothEqual)
+{
+	const int32 width = 40;
+	const int32 height = 3;
+	const struct {
+		const char* name;
+		std::vector<std::pair<int32, int32>> changed;  // (x, y)
+		IntRect box;
+	} cases[] = {
+		{"nothing", {}, qb::render::kNoRect},
+		{"the first pixel", {{0, 0}}, IntRect{0, 0, 0, 0}},
+		{"the last pixel", {{39, 2}}, IntRect{39, 2, 39, 2}},
+		{"both sides of a block's end", {{15, 1}, {16, 1}}, IntRect{15, 1, 16, 1}},
+		{"a block's last pixel and the row's", {{31, 0}, {39, 0}}, IntRect{31, 0, 39, 0}},
+		{"two rows apart", {{20, 0}, {5, 2}}, IntRect{5, 0, 20, 2}},
+	};
+	for (const auto& c : cases) {
+		std::vector<uint32> held(width * height);
+		for (size_t i = 0; i < held.size(); i++)
+			held[i] = 0xff000000u | uint32(i) * 2654435761u >> 8;
+		std::vector<uint32> drawn = held;
+		for (const auto& at : c.changed)
+			drawn[at.second * width + at.first] ^= 0x00010203;
+		const IntRect box = qb::render::CopyDifferences(
+			drawn.data(), width, held.data(), width, width, height);
+		EXPECT_EQ(held, drawn) << c.name;
+		if (c.box.IsValid()) {
+			EXPECT_TRUE(box.left == c.box.left && box.top == c.box.top
+				&& box.right == c.box.right && box.bottom == c.box.bottom)
+				<< c.name << ": " << box.left << " " << box.top << " " << box.right << " "
+				<< box.bottom;
+		} else {
+			EXPECT_FALSE(box.IsValid()) << c.name;
+		}
+	}
+}
