@@ -156,9 +156,11 @@ bool WindowUpdates::PresentsChangesOnly() const
 	display::NativeWindow* native = fState.Lifecycle().Native();
 	if (native == NULL || !native->KeepsPresentedPixels())
 		return false;
-	// Finding what is unchanged costs a read of every pixel painted: worth it
-	// for repaints of most of the window, which may find much as it was (the
-	// background below a short list); a batch's strip of new rows finds little.
+	// Finding what is unchanged costs drawing aside and comparing what may
+	// have changed (where views leave pixels unfilled, reading every pixel
+	// painted): worth it for repaints of most of the window, which may find
+	// much as it was (the rows' captions, the background below a short list);
+	// a batch's strip of new rows finds little.
 	const int64 updated = render::Area(render::RectOfBox(*pixman_region32_extents(&fUpdate)));
 	return updated * 2 >= render::Area(fSurface.Bounds());
 }
