@@ -327,11 +327,11 @@ TEST_F(WideBatchReadbackTest, WhatBatchesPresentAddsUpToTheWholeWindow)
 	}
 }
 
-// A large repaint keeps the tiles whose drawing is the same as what drew the
-// pixels there: whatever else wrote pixels since (drawing outside an update,
-// the rows moved by a batch or a scroll, a batch's strip) must not pass for
-// that drawing. Each run starts with a batch of 100, which repaints the whole
-// list and leaves every tile's drawing known.
+// A repaint keeps the tiles whose drawing is the same as what drew the pixels
+// there: whatever else wrote pixels since (drawing outside an update, the
+// rows moved by a batch or a scroll, a repaint with the scroll bar) must not
+// pass for that drawing. Each run starts with a batch of 100, which repaints
+// the whole list and leaves every tile's drawing known.
 TEST_F(WideBatchReadbackTest, RepaintsOverWhatOtherDrawingLeftShowWhatAWindowDrawnFromScratchShows)
 {
 	const std::vector<std::vector<const char*>> runs = {{"0", "0"}, {"0", "i", "0"},
@@ -398,9 +398,10 @@ TEST_F(BesideBatchReadbackTest, AViewFlushingWhileItDrawsShowsWhatItDraws)
 	EXPECT_EQ(shown.At(50, 260) & 0xffffff, 0xa03c1eu);
 }
 
-// A small repaint (the view's upper bar alone) writes the buffer without
-// telling its tiles apart: the large repaint after it, drawing what the
-// tiles' drawing was before the small one, must still write them.
+// A repaint that takes in a view without a view colour (the upper bar with
+// the scroll bar) writes the buffer without telling its tiles apart: the
+// repaint after it, drawing what the tiles' drawing was before, must still
+// write them.
 TEST_F(BesideBatchReadbackTest, ARepaintAfterASmallOneOverItsTilesShowsWhatItDraws)
 {
 	const std::vector<std::vector<const char*>> runs = {{"w", "g", "w"}, {"w", "g", "0", "w"}};

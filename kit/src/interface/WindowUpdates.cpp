@@ -14,6 +14,7 @@
 
 #include <math.h>
 #include <stdint.h>
+#include <string.h>
 
 #include <algorithm>
 
@@ -151,18 +152,22 @@ void WindowUpdates::UseStore(render::PixelStore* store)
 	AddUnshown(fSurface.Bounds());
 }
 
-bool WindowUpdates::PresentsChangesOnly() const
+WindowUpdates::PassKind WindowUpdates::ChoosePass()
 {
 	display::NativeWindow* native = fState.Lifecycle().Native();
 	if (native == NULL || !native->KeepsPresentedPixels())
-		return false;
-	// Finding what is unchanged costs drawing aside and comparing what may
-	// have changed (where views leave pixels unfilled, reading every pixel
-	// painted): worth it for repaints of most of the window, which may find
-	// much as it was (the rows' captions, the background below a short list);
-	// a batch's strip of new rows finds little.
+		return kPlainPass;
+	// Drawn in bands, a repaint of any size finds the tiles it draws as before
+	// at little cost. Comparing pixels (the others' in bands, every pixel
+	// painted otherwise) is worth it only for repaints of most of the window,
+	// which may find much as it was (all but the digits of a row's number, the
+	// background below a short list); a batch's strip of new rows finds little.
+	pixman_region32_t& bare = fScratch[0];
+	pixman_region32_copy(&bare, &fUpdate);
+	if (FilledByViewColors(fState.Root(), bare))
+		return kBandedPass;
 	const int64 updated = render::Area(render::RectOfBox(*pixman_region32_extents(&fUpdate)));
-	return updated * 2 >= render::Area(fSurface.Bounds());
+	return updated * 2 >= render::Area(fSurface.Bounds()) ? kComparingPass : kPlainPass;
 }
 
 void WindowUpdates::AddUnshown(const pixman_region32_t& area)
@@ -423,7 +428,8 @@ void WindowUpdates::DrawPendingUpdates()
 		bounds.Height());
 	pixman_region32_clear(&fDirty);
 	BeforeWriting();
-	const bool changesOnly = PresentsChangesOnly();
+	const PassKind kind = ChoosePass();
+	const bool changesOnly = kind != kPlainPass;
 	if (changesOnly && pixman_region32_not_empty(&fStale)) {
 		// The display shows other pixels there than the buffer holds: the
 		// repaint is shown whole, whatever it finds in the buffer.
@@ -432,13 +438,11 @@ void WindowUpdates::DrawPendingUpdates()
 		AddUnshown(stale);
 	}
 	fInUpdatePass = true;
-	pixman_region32_t& bare = fScratch[0];
-	pixman_region32_copy(&bare, &fUpdate);
-	if (changesOnly && FilledByViewColors(fState.Root(), bare)) {
+	if (kind == kBandedPass) {
 		DrawInBands();
 	} else {
 		ForgetTiles(render::RectOfBox(*pixman_region32_extents(&fUpdate)));
-		fPassShowsChangesOnly = changesOnly;
+		fPassShowsChangesOnly = kind == kComparingPass;
 		NextStamp(&fClipStamp);
 		DrawViewUpdate(fState.Root(), fScratch[1]);
 		ShowViewChanges();
@@ -499,6 +503,7 @@ void WindowUpdates::DrawInBands()
 
 	pixman_region32_copy(&fBandUpdate, &fUpdate);
 	const render::IntRect box = render::RectOfBox(*pixman_region32_extents(&fBandUpdate));
+	fBand.compares = render::Area(box) * 2 >= render::Area(fSurface.Bounds());
 	int32 top = box.top - box.top % kBandHeight;
 	for (; top <= box.bottom && !fBand.left; top += kBandHeight) {
 		pixman_region32_intersect_rect(&fUpdate, &fBandUpdate, 0, top, width, kBandHeight);
@@ -536,6 +541,13 @@ render::IntRect WindowUpdates::TakeFromBand(const render::IntRect& rect)
 	const int32 width = fSurface.Width();
 	const uint32* drawn = fBand.pixels.data() + (size_t)(rect.top - fBand.top) * width + rect.left;
 	uint32* held = fSurface.Pixels() + (size_t)rect.top * width + rect.left;
+	if (!fBand.compares) {
+		for (int32 y = 0; y < rect.Height(); y++) {
+			memcpy(held + (size_t)y * width, drawn + (size_t)y * width,
+				(size_t)rect.Width() * sizeof(uint32));
+		}
+		return rect;
+	}
 	const render::IntRect changed
 		= render::CopyDifferences(drawn, width, held, width, rect.Width(), rect.Height());
 	if (!changed.IsValid())

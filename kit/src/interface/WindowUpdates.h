@@ -122,9 +122,11 @@ private:
 	// The moved pixels inside area come back into the buffer, or are
 	// repainted where the display has not kept them.
 	void BringBack(const pixman_region32_t& area);
-	// Whether the update pass about to draw fUpdate presents only what it
-	// changed (and fUnshown).
-	bool PresentsChangesOnly() const;
+	// How the update pass about to draw fUpdate draws: all it covers is
+	// presented, or only what it changed (and fUnshown), found by drawing in
+	// bands or by comparing each pixel as it is painted.
+	enum PassKind { kPlainPass, kBandedPass, kComparingPass };
+	PassKind ChoosePass();
 	void AddUnshown(const pixman_region32_t& area);
 	void AddUnshown(render::IntRect rect);
 	// Hands what the view just drawn changed to the display.
@@ -133,17 +135,17 @@ private:
 	void PostUpdate();
 	void DrawViewUpdate(BView* view, pixman_region32_t& part);
 
-	// Large repaints where every pixel is filled with a view colour first go
-	// band by band: each band is drawn into memory that stays in the cache,
-	// and only the tiles whose drawing differs from what made the buffer's
-	// pixels are compared with the buffer and written.
+	// Repaints where every pixel is filled with a view colour first go band
+	// by band: each band is drawn into memory that stays in the cache, and
+	// only the tiles whose drawing differs from what made the buffer's pixels
+	// are written (compared with the buffer first in large repaints).
 	bool FilledByViewColors(BView* view, pixman_region32_t& bare);
 	void DrawInBands();
 	// Writes the band's tiles that may have changed into the buffer and
 	// hands what changed to the display.
 	void TakeBand(const render::IntRect& box);
-	// Writes the pixels of the band in rect that differ from the buffer's;
-	// returns the box of them.
+	// Writes the pixels of the band in rect into the buffer, only those that
+	// differ where the band compares; returns the box of what it wrote.
 	render::IntRect TakeFromBand(const render::IntRect& rect);
 	// Something needs the buffer itself in the middle of a band: the band
 	// drawn so far goes to the buffer, and the pass goes on there.
@@ -193,6 +195,7 @@ private:
 		std::vector<uint32> pixels;
 		std::vector<render::Fingerprint> drawing;
 		uint32* buffer = NULL;
+		bool compares = false;  // tiles drawn otherwise are compared, not copied
 		bool left = false;  // the pass left drawing in bands
 	} fBand;
 	pixman_region32_t fBandUpdate;  // the whole update, while bands take turns

@@ -42,16 +42,13 @@ void CopyRect(Surface& surface, IntRect source, int32 dx, int32 dy)
 
 namespace {
 
-// Whether the next kBlock pixels are the same in both; cheaper than testing
-// pixel by pixel where most are.
+// Pixels compared at a time where most are equal: a compare of a known size
+// the compiler makes with vector registers.
 const int32 kBlock = 16;
 
 inline bool SameBlock(const uint32* a, const uint32* b)
 {
-	uint32 difference = 0;
-	for (int32 i = 0; i < kBlock; i++)
-		difference |= a[i] ^ b[i];
-	return difference == 0;
+	return memcmp(a, b, kBlock * sizeof(uint32)) == 0;
 }
 
 }  // namespace
@@ -60,16 +57,17 @@ IntRect CopyDifferences(const uint32* from, int32 fromStride, uint32* to, int32 
 	int32 width, int32 height)
 {
 	IntRect changed = kNoRect;
+	const size_t rowBytes = (size_t)width * sizeof(uint32);
 	for (int32 y = 0; y < height; y++) {
 		const uint32* drawn = from + (size_t)y * fromStride;
 		uint32* held = to + (size_t)y * toStride;
+		if (memcmp(drawn, held, rowBytes) == 0)
+			continue;
 		int32 first = 0;
 		while (first + kBlock <= width && SameBlock(drawn + first, held + first))
 			first += kBlock;
-		while (first < width && drawn[first] == held[first])
+		while (drawn[first] == held[first])
 			first++;
-		if (first == width)
-			continue;
 		int32 end = width;
 		while (end - kBlock >= first && SameBlock(drawn + end - kBlock, held + end - kBlock))
 			end -= kBlock;

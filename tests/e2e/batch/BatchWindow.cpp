@@ -12,7 +12,9 @@
 // view beside the list, b moves that view's pixels down by 20 (the band
 // with them) and repaints the view; f has that view draw two bars and flush
 // between them, g draws only its upper bar, w draws neither: f and w repaint
-// the view and the list, g only the upper bar. c compares the window's buffer as the testing interface
+// the view and the list, g only the upper bar and the list's scroll bar (no
+// view colour: the window draws that repaint straight into its buffer). c
+// compares the window's buffer as the testing interface
 // reads it with a repaint of it from scratch ("buffer as repainted" or where
 // it differs); t starts or stops batches of
 // one row one after the other (between other messages), told by "ticks N"
@@ -179,6 +181,7 @@ private:
 					return false;
 				fBeside->DrawBars(true, false);
 				fBeside->Invalidate(BesideView::UpperBar());
+				fScroller->ScrollBar(B_VERTICAL)->Invalidate();
 				break;
 			case 'c':
 				CompareWithRepaint();
