@@ -91,6 +91,17 @@ protected:
 		WaitForPixelsOf(answers);
 	}
 
+	// Steps through keys; says which, for the messages.
+	std::string StepThrough(const std::vector<const char*>& keys)
+	{
+		std::string steps = "the steps ";
+		for (const char* key : keys) {
+			Step(key);
+			steps += key;
+		}
+		return steps;
+	}
+
 	// Near the server the pixels of a step are there once it is answered.
 	virtual void WaitForPixelsOf(int steps) {}
 
@@ -317,14 +328,8 @@ TEST_F(WideBatchReadbackTest, WhatBatchesPresentAddsUpToTheWholeWindow)
 {
 	const std::vector<std::vector<const char*>> runs = {{"1", "0"}, {"5", "0"}, {"s", "0"},
 		{"0", "0"}, {"1", "5", "1"}, {"s", "1", "5"}, {"i", "5", "i", "0"}, {"r"}, {"c", "1"}};
-	for (const auto& run : runs) {
-		std::string steps;
-		for (const char* key : run) {
-			Step(key);
-			steps += key;
-		}
-		ExpectShownEqualsWhatALostWindowShows("the steps " + steps);
-	}
+	for (const auto& run : runs)
+		ExpectShownEqualsWhatALostWindowShows(StepThrough(run));
 }
 
 // A repaint keeps the tiles whose drawing is the same as what drew the pixels
@@ -337,14 +342,8 @@ TEST_F(WideBatchReadbackTest, RepaintsOverWhatOtherDrawingLeftShowWhatAWindowDra
 	const std::vector<std::vector<const char*>> runs = {{"0", "0"}, {"0", "i", "0"},
 		{"0", "1", "0"}, {"0", "5", "i", "0", "0"}, {"0", "s", "0"}, {"0", "i", "r"},
 		{"0", "5", "r", "1", "0"}};
-	for (const auto& run : runs) {
-		std::string steps;
-		for (const char* key : run) {
-			Step(key);
-			steps += key;
-		}
-		ExpectShownAsDrawnFromScratch("the steps " + steps);
-	}
+	for (const auto& run : runs)
+		ExpectShownAsDrawnFromScratch(StepThrough(run));
 }
 
 // A list narrow beside a view more than 4/5 of the window wide: drawing across
@@ -383,14 +382,8 @@ TEST_F(BesideBatchReadbackTest, AViewFlushingWhileItDrawsShowsWhatItDraws)
 {
 	const std::vector<std::vector<const char*>> runs
 		= {{"f"}, {"0"}, {"s", "0"}, {"w"}, {"0"}, {"w", "f", "1", "0"}};
-	for (const auto& run : runs) {
-		std::string steps;
-		for (const char* key : run) {
-			Step(key);
-			steps += key;
-		}
-		ExpectShownAsDrawnFromScratch("the steps " + steps);
-	}
+	for (const auto& run : runs)
+		ExpectShownAsDrawnFromScratch(StepThrough(run));
 	// The flushing is on: both of the view's bars show, beside the list.
 	qb::XImageData shown;
 	ASSERT_TRUE(fDriver->Capture(fWindow, &shown));
@@ -405,14 +398,8 @@ TEST_F(BesideBatchReadbackTest, AViewFlushingWhileItDrawsShowsWhatItDraws)
 TEST_F(BesideBatchReadbackTest, ARepaintAfterASmallOneOverItsTilesShowsWhatItDraws)
 {
 	const std::vector<std::vector<const char*>> runs = {{"w", "g", "w"}, {"w", "g", "0", "w"}};
-	for (const auto& run : runs) {
-		std::string steps;
-		for (const char* key : run) {
-			Step(key);
-			steps += key;
-		}
-		ExpectShownAsDrawnFromScratch("the steps " + steps);
-	}
+	for (const auto& run : runs)
+		ExpectShownAsDrawnFromScratch(StepThrough(run));
 }
 
 // While batches follow one another, covers come and go between any two of

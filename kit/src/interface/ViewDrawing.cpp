@@ -170,25 +170,12 @@ struct DrawTarget {
 	render::Fingerprint drawing;
 
 	bool IsValid() const { return clip != NULL; }
-	void Describe(uint64 value)
-	{
-		if (described)
-			drawing.Add(value);
-	}
 	void Describe(render::IntRect rect)
 	{
 		if (described) {
-			drawing.Add((uint64)(uint32)rect.left << 32 | (uint32)rect.top);
-			drawing.Add((uint64)(uint32)rect.right << 32 | (uint32)rect.bottom);
+			drawing.AddPair(rect.left, rect.top);
+			drawing.AddPair(rect.right, rect.bottom);
 		}
-	}
-	void Describe(float x, float y)
-	{
-		uint32 bitsX;
-		uint32 bitsY;
-		memcpy(&bitsX, &x, sizeof(bitsX));
-		memcpy(&bitsY, &y, sizeof(bitsY));
-		Describe((uint64)bitsX << 32 | bitsY);
 	}
 	// Hands the box of what was drawn on.
 	void Drawn(render::IntRect rect)
@@ -198,12 +185,6 @@ struct DrawTarget {
 };
 
 enum DrawingKind { kFillRect = 1, kStrokeLine, kFillRegion, kInvertRect, kDrawString };
-
-uint64 PackColor(rgb_color color)
-{
-	return (uint64)color.red << 24 | (uint64)color.green << 16 | (uint64)color.blue << 8
-		| color.alpha;
-}
 
 }  // namespace
 
@@ -230,14 +211,14 @@ static DrawTarget PrepareDrawing(BView* view, WindowState* state, DrawingKind ki
 	target.paint.leavesRightPixels = updates.LeavesRightPixels();
 	if (updates.TellsDrawingApart()) {
 		target.described = true;
-		target.drawing = render::Fingerprint(clipping.drawingPrint);
-		target.Describe(kind);
-		target.Describe(PackColor(high) << 32 | PackColor(low));
-		uint64 bits;
-		memcpy(&bits, stipple.data, sizeof(bits));
-		target.Describe(bits);
-		target.Describe((uint64)mode);
-		target.Describe((uint64)(uint32)clipping.originX << 32 | (uint32)clipping.originY);
+		render::Fingerprint& drawing = target.drawing;
+		drawing = render::Fingerprint(clipping.drawingPrint);
+		drawing.Add(kind);
+		drawing.AddColor(high);
+		drawing.AddColor(low);
+		drawing.AddBytes(stipple.data, sizeof(stipple.data));
+		drawing.Add(mode);
+		drawing.AddPair(clipping.originX, clipping.originY);
 	}
 	return target;
 }
@@ -300,8 +281,10 @@ void BView::StrokeLine(BPoint start, BPoint end, pattern stipple)
 	BPoint origin = fClipping->origin;
 	const BPoint from = start + origin;
 	const BPoint to = end + origin;
-	target.Describe(from.x, from.y);
-	target.Describe(to.x, to.y);
+	if (target.described) {
+		target.drawing.AddPoint(from.x, from.y);
+		target.drawing.AddPoint(to.x, to.y);
+	}
 	target.Drawn(render::StrokeLine(
 		target.updates->Surface(), *target.clip, from.x, from.y, to.x, to.y, target.paint));
 }
@@ -320,12 +303,8 @@ void BView::FillRegion(BRegion* region, pattern stipple)
 	pixman_region32_t& moved = fClipping->scratch;
 	pixman_region32_copy(&moved, &area);
 	pixman_region32_translate(&moved, fClipping->originX, fClipping->originY);
-	if (target.described) {
-		int count;
-		const pixman_box32_t* boxes = pixman_region32_rectangles(&moved, &count);
-		for (int i = 0; i < count; i++)
-			target.Describe(render::RectOfBox(boxes[i]));
-	}
+	if (target.described)
+		target.drawing.AddRegion(moved);
 	target.Drawn(render::FillRegion(target.updates->Surface(), *target.clip, moved, target.paint));
 }
 
@@ -387,8 +366,8 @@ void BView::DrawString(const char* string, int32 length, BPoint where)
 	if (face != NULL) {
 		const BPoint at = where + fClipping->origin;
 		if (target.described) {
-			target.Describe(render::FaceSerial(face));
-			target.Describe(at.x, at.y);
+			target.drawing.Add(render::FaceSerial(face));
+			target.drawing.AddPoint(at.x, at.y);
 			target.drawing.AddBytes(string, (size_t)length);
 		}
 		render::IntRect inked;

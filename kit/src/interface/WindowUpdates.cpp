@@ -48,23 +48,6 @@ const int32 kBandHeight = 4 * kTileHeight;
 // Where the drawing of a tile starts from.
 const uint64 kTileSeed = 0x8c1b5e3a4f2d6079ULL;
 
-uint64 PackPair(int32 a, int32 b)
-{
-	return (uint64)(uint32)a << 32 | (uint32)b;
-}
-
-void DescribeRegion(const pixman_region32_t& region, render::Fingerprint* print)
-{
-	int count;
-	const pixman_box32_t* boxes
-		= pixman_region32_rectangles(const_cast<pixman_region32_t*>(&region), &count);
-	print->Add((uint64)count);
-	for (int i = 0; i < count; i++) {
-		print->Add(PackPair(boxes[i].x1, boxes[i].y1));
-		print->Add(PackPair(boxes[i].x2, boxes[i].y2));
-	}
-}
-
 }  // namespace
 
 // #pragma mark - ViewClipping
@@ -298,7 +281,7 @@ const pixman_region32_t& WindowUpdates::DrawingClip(BView* view)
 		pixman_region32_intersect(&clipping.drawing, &clipping.drawing, &fUpdate);
 	if (TellsDrawingApart()) {
 		render::Fingerprint print;
-		DescribeRegion(clipping.drawing, &print);
+		print.AddRegion(clipping.drawing);
 		clipping.drawingPrint = print.Value();
 	}
 	clipping.drawStamp = fClipStamp;
@@ -378,9 +361,8 @@ void WindowUpdates::DrawViewUpdate(BView* view, pixman_region32_t& part)
 				fViewChanges = render::Union(fViewChanges, erased);
 			if (TellsDrawingApart()) {
 				render::Fingerprint print;
-				print.Add(PackPair(-1, (int32)(viewColor.red << 24 | viewColor.green << 16
-					| viewColor.blue << 8 | viewColor.alpha)));
-				DescribeRegion(part, &print);
+				print.AddColor(viewColor);
+				print.AddRegion(part);
 				NoteDrawn(erased, part, print.Value());
 			}
 			if (pixman_region32_not_empty(&fStale))

@@ -8,8 +8,10 @@
 #ifndef QB_RENDER_FINGERPRINT_H
 #define QB_RENDER_FINGERPRINT_H
 
+#include <GraphicsDefs.h>
 #include <SupportDefs.h>
 
+#include <pixman.h>
 #include <string.h>
 
 namespace qb {
@@ -33,6 +35,31 @@ public:
 			uint64 word = 0;
 			memcpy(&word, at, length);
 			Add(word);
+		}
+	}
+	void AddPair(int32 a, int32 b) { Add((uint64)(uint32)a << 32 | (uint32)b); }
+	void AddPoint(float x, float y)
+	{
+		uint32 bitsX;
+		uint32 bitsY;
+		memcpy(&bitsX, &x, sizeof(bitsX));
+		memcpy(&bitsY, &y, sizeof(bitsY));
+		Add((uint64)bitsX << 32 | bitsY);
+	}
+	void AddColor(rgb_color color)
+	{
+		Add((uint64)color.red << 24 | (uint64)color.green << 16 | (uint64)color.blue << 8
+			| color.alpha);
+	}
+	void AddRegion(const pixman_region32_t& region)
+	{
+		int count;
+		const pixman_box32_t* boxes
+			= pixman_region32_rectangles(const_cast<pixman_region32_t*>(&region), &count);
+		Add((uint64)count);
+		for (int i = 0; i < count; i++) {
+			AddPair(boxes[i].x1, boxes[i].y1);
+			AddPair(boxes[i].x2, boxes[i].y2);
 		}
 	}
 	uint64 Value() const { return Mix(fValue ^ kKeyA, kKeyC); }

@@ -5,8 +5,8 @@
 // readback tests, driven by
 // keys so that each step comes in the X server's order, after the exposures
 // and resizes before it: 1, 5 and 0 enter a batch of 1, 5 or 100 rows, s
-// scrolls the list down by a few rows and a bit, r repaints the whole window
-// from scratch, m only finishes what is pending; i inverts a band of the
+// scrolls the list down by a few rows and a bit, r repaints the list and its
+// scroll view, m only finishes what is pending; i inverts a band of the
 // list's rows in place (drawing that reads what is there, outside an update),
 // and says where on the screen ("band L T R B"), v does the same across the
 // view beside the list, b moves that view's pixels down by 20 (the band
@@ -14,15 +14,14 @@
 // between them, g draws only its upper bar, w draws neither: f and w repaint
 // the view and the list, g only the upper bar and the list's scroll bar (no
 // view colour: the window draws that repaint straight into its buffer). c
-// compares the window's buffer as the testing interface
-// reads it with a repaint of it from scratch ("buffer as repainted" or where
-// it differs); t starts or stops batches of
-// one row one after the other (between other messages), told by "ticks N"
-// every tenth. Each key is
-// answered with "done" on standard output once its pixels are on the
-// display, and with the title "Quellbrook batch readback: N steps" after
-// them: over a slow link the pixels are on their way when the key is
-// answered, and the title comes after them.
+// compares the window's buffer as the testing interface reads it with a
+// repaint of it from scratch ("buffer as repainted" or where it differs); t
+// starts or stops batches of one row one after the other (between other
+// messages), told by "ticks N" every tenth. Each key is answered with "done"
+// on standard output once its pixels are on the display, and with the title
+// "Quellbrook batch readback: N steps" after them: over a slow link the
+// pixels are on their way when the key is answered, and the title comes
+// after them.
 #include <AppDefs.h>
 #include <Application.h>
 #include <Message.h>
